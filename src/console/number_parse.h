@@ -1,0 +1,29 @@
+#pragma once
+// Reading numbers from typed text: the rules of a numeric answer and number_from_text.
+
+#include <string_view>
+
+namespace zolt {
+
+// How a typed numeric answer was taken apart.
+enum class AnswerStatus {
+  ok,
+  redo,           // not a number: "Redo from start"
+  overflow,       // beyond the single-precision range: "Overflow", then "Redo from start"
+  type_mismatch,  // a type mark that does not fit: "Type mismatch", then "Redo from start"
+};
+
+struct NumberAnswer {
+  AnswerStatus status = AnswerStatus::ok;
+  float value = 0.0f;
+};
+
+// A whole typed line as the answer to a numeric question.
+NumberAnswer parse_number_answer(std::string_view line);
+
+// The number at the start of `text`, 0 when there is none; the rest is ignored. Raises
+// error 6 beyond the double-precision range and error 13 for a type mark that does not
+// fit. The caller stores the result with to_single (error 6 beyond single precision).
+double number_from_text(std::string_view text);
+
+}  // namespace zolt

@@ -1,0 +1,109 @@
+#include "system/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include "system/single_real.h"
+#include "system/step_place.h"
+
+namespace zolt {
+namespace {
+
+RuntimeError raised(int number, int line, std::string_view step) {
+  PlaceScope place(line, step);
+  try {
+    raise_error(number);
+  } catch (const RuntimeError& e) {
+    return e;
+  }
+  return RuntimeError(0, {});
+}
+
+TEST(ErrorTrap, UntrappedErrorIsReported) {
+  ErrorTrap trap;
+  EXPECT_EQ(trap.on_error(raised(error::overflow, 400, "list run tone")), std::nullopt);
+  EXPECT_EQ(trap.pending(), error::overflow);
+  EXPECT_EQ(trap.place().line, 400);
+}
+
+TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
+  ErrorTrap trap;
+  trap.trap_errors(Point::menu_display);
+  EXPECT_EQ(trap.on_error(raised(error::file_not_found, 1, "set menu")), Point::menu_display);
+  EXPECT_TRUE(trap.handling());
+  // A second error inside the handler is reported, not trapped again.
+  EXPECT_EQ(trap.on_error(raised(error::overflow, 112, "handler")), std::nullopt);
+  EXPECT_EQ(trap.pending(), error::overflow);
+  EXPECT_FALSE(trap.handling());
+}
+
+TEST(ErrorTrap, ResumeEndsHandlingAndKeepsTheHandler) {
+  ErrorTrap trap;
+  trap.trap_errors(Point::manual_entry);
+  ASSERT_TRUE(trap.on_error(raised(error::bad_file_name, 1, "set menu")));
+  EXPECT_EQ(trap.resume_at(Point::top), Point::top);
+  EXPECT_FALSE(trap.handling());
+  EXPECT_EQ(trap.pending(), 0);
+  EXPECT_EQ(trap.on_error(raised(error::bad_file_name, 1, "set menu")), Point::manual_entry);
+}
+
+TEST(ErrorTrap, ResumeWithoutErrorRaises20) {
+  ErrorTrap trap;
+  try {
+    trap.resume_at(Point::top);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), error::resume_without_error);
+  }
+}
+
+TEST(ErrorTrap, RemovingTheTrapInsideAHandlerReportsThePendingError) {
+  ErrorTrap trap;
+  trap.trap_errors(Point::menu_display);
+  ASSERT_TRUE(trap.on_error(raised(error::disk_full, 333, "save")));
+  try {
+    trap.trap_errors(std::nullopt);
+    FAIL();
+  } catch (const UntrappedError& u) {
+    EXPECT_EQ(u.error.number(), error::disk_full);
+    EXPECT_EQ(u.error.place().line, 333);
+  }
+}
+
+TEST(RuntimeErrorReport, MessagesAndStableAddresses) {
+  EXPECT_EQ(error_message(error::overflow), "Overflow");
+  EXPECT_EQ(error_message(error::path_file_access), "Path/File access error");
+  EXPECT_EQ(error_message(error::resume_without_error), "RESUME without error");
+  const std::string address = address_of({400, "list run tone"});
+  EXPECT_EQ(address.size(), 9u);
+  EXPECT_EQ(address[4], ':');
+  EXPECT_EQ(address, address_of({400, "list run tone"}));
+  EXPECT_NE(address, address_of({400, "list run status"}));
+}
+
+TEST(PlaceScope, RestoresTheCallersPlace) {
+  enter_step(400, "list run");
+  {
+    PlaceScope pause(112, "tone pause");
+    EXPECT_EQ(current_place().line, 112);
+  }
+  EXPECT_EQ(current_place().line, 400);
+}
+
+TEST(SingleReal, RoundingAndOverflow) {
+  EXPECT_EQ(round_to_int16(36.5f), 36);
+  EXPECT_EQ(round_to_int16(37.5f), 38);
+  EXPECT_EQ(round_to_int16(-32768.0f), -32768);
+  EXPECT_THROW(round_to_int16(32767.5f), RuntimeError);
+  EXPECT_THROW(round_to_int16(40000.0f), RuntimeError);
+  EXPECT_THROW(to_single(1e39), RuntimeError);
+  EXPECT_EQ(to_single(0.04), 0.04f);
+  try {
+    divide(1.0f, 0.0f);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), error::division_by_zero);
+  }
+}
+
+}  // namespace
+}  // namespace zolt
