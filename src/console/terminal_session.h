@@ -1,0 +1,38 @@
+#pragma once
+// The program's hold on the terminal from start to end: what shows the screen, where the
+// keys come from, and putting the terminal back as it was on every way out (the normal
+// end, the error report, the break key, and SIGTERM, SIGHUP or SIGINT sent by kill).
+
+#include <memory>
+
+#include "console/key_source.h"
+#include "console/screen_view.h"
+
+namespace zolt {
+
+class TerminalSession {
+ public:
+  virtual ~TerminalSession() = default;
+
+  // Takes over the terminal: raw mode, keypad, no alternate screen. With standard output
+  // redirected the screen shows on the controlling terminal when there is one; with no
+  // terminal at all the program runs headless (view() is nullptr). Standard input that
+  // is not a terminal gives its bytes as keys.
+  static std::unique_ptr<TerminalSession> open();
+
+  // Where the screen is shown; nullptr when headless.
+  virtual ScreenView* view() = 0;
+  virtual KeySource& keys() = 0;
+
+  // Whether standard input and standard output are the console (a terminal) or are
+  // redirected to a file, a pipe or another device.
+  virtual bool stdin_is_console() const = 0;
+  virtual bool stdout_is_console() const = 0;
+
+  // Gives the terminal back: the last screen stays as it is, the cursor goes to column 1
+  // of the row below the program's cursor row, and the terminal's modes and attributes
+  // are those from before open(). Safe to call twice.
+  virtual void close() = 0;
+};
+
+}  // namespace zolt
