@@ -252,6 +252,13 @@ void measure_stretch(const std::vector<float>& x, const std::vector<Edge>& e, st
 
 }  // namespace
 
+std::vector<double> zero_crossings(const std::vector<float>& samples) {
+  std::vector<double> at;
+  for (std::size_t i = 1; i < samples.size(); ++i)
+    if ((samples[i - 1] < 0) != (samples[i] < 0)) at.push_back(crossing(samples, i, 0));
+  return at;
+}
+
 double square_level(const std::vector<float>& samples) {
   std::vector<float> loud;
   for (float v : samples)

@@ -23,6 +23,10 @@ struct MeasuredTone {
 // is not reported as a tone.
 std::vector<MeasuredTone> measure_tones(const std::vector<float>& samples, int rate_hz);
 
+// The positions (fractional samples) where the signal changes sign, each found on the
+// cubic through the four samples around it.
+std::vector<double> zero_crossings(const std::vector<float>& samples);
+
 // The level A: the median magnitude of the samples that are not silent.
 double square_level(const std::vector<float>& samples);
 
