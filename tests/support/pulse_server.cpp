@@ -136,7 +136,8 @@ PulseServer::PulseServer() {
   server_pid_ = spawn(
       {"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--system=false", "--use-pid-file=false",
        "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
-       "--load=module-null-sink sink_name=" + sink_name_ + " rate=48000 channels=1 norewinds=1",
+       "--load=module-null-sink sink_name=" + sink_name_ +
+           " rate=48000 channels=1 format=float32le norewinds=1",
        "--load=module-native-protocol-unix auth-anonymous=1"},
       env, folder_ + "/pulseaudio.log");
   const bool ready = wait_for_ready(notify_fd, server_ready_timeout_ms);

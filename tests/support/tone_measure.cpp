@@ -13,8 +13,10 @@ namespace {
 
 // Below this magnitude a sample counts as silence when estimating the level.
 constexpr float silence_magnitude = 0.01f;
-// Silence shorter than this is a direct -A/+A transition passing through the 0 band.
-constexpr double min_silence_seconds = 0.001;
+// Silence shorter than this is a direct -A/+A transition passing through the 0 band,
+// which a band-limited edge crosses within a sample or two. A restarted stream can
+// leave a real gap of under a millisecond.
+constexpr double min_silence_seconds = 0.0002;
 // A half-period belongs to the tone so far when it is within this many samples plus this
 // share of the tone's mean half-period: band-limited edges jitter by far less than a
 // tenth of a sample, but a naive square's edges fall on whole samples.

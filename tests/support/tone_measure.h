@@ -5,7 +5,7 @@
 // Pitches whose half-periods differ by less than about one and a half samples are not
 // told apart. The signal is read as levels -A, 0 and +A (A estimated from the recording). Edges are
 // located to a fraction of a sample where the signal crosses the middle between two
-// levels. A tone ends at silence (the level 0 held for at least a millisecond) or where
+// levels. A tone ends at silence (the level 0 held for at least 0.2 ms) or where
 // the half-period changes; a join between two tones is placed inside the half-period
 // that mixes both pitches, in proportion to its length.
 

@@ -1,0 +1,45 @@
+#pragma once
+// Where the player's samples go: a stream of mono float samples at a fixed rate, written
+// in blocks as room frees up. The ALSA adapter is the real one; a paced twin stands in
+// when there is no device (or one that takes samples faster than real time).
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zolt {
+
+// The device failed (cannot be opened, or stopped working); what() is the reason.
+class PcmFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class PcmOutput {
+ public:
+  virtual ~PcmOutput() = default;
+
+  virtual int rate_hz() const = 0;
+  virtual std::size_t period_frames() const = 0;
+  virtual std::size_t buffer_frames() const = 0;
+
+  // Frames that can be written now without blocking. Throws PcmFailure.
+  virtual std::size_t room_frames() = 0;
+  // Frames written and not yet played. Throws PcmFailure.
+  virtual std::size_t queued_frames() = 0;
+  // Writes `frames` samples (at most room_frames()) and starts the stream when it is
+  // stopped. Throws PcmFailure.
+  virtual void write(const float* samples, std::size_t frames) = 0;
+  // Stops at once, throwing away what is queued.
+  virtual void drop() = 0;
+  // Blocks until what is queued has played (at most a buffer), then stops.
+  virtual void drain() = 0;
+  // True from the first write until drop() or drain().
+  virtual bool running() const = 0;
+
+  // Underruns seen and recovered from.
+  virtual std::uint64_t underruns() const = 0;
+};
+
+}  // namespace zolt

@@ -1,0 +1,49 @@
+#include "sound/sound_card_tone_device.h"
+
+#include <unistd.h>
+
+#include "sound/alsa_pcm_output.h"
+#include "sound/paced_pcm_output.h"
+
+namespace zolt {
+namespace {
+
+void ring_terminal_bell() {
+  // Straight to the terminal, past any buffering: nothing shows and the cursor stays.
+  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, "\a", 1);
+}
+
+}  // namespace
+
+std::unique_ptr<PcmOutput> open_sound_card() {
+  auto device = AlsaPcmOutput::open();
+  if (!device->faster_than_real_time()) return device;
+  const int rate = device->rate_hz();
+  const std::size_t period = device->period_frames(), buffer = device->buffer_frames();
+  return std::make_unique<PacedPcmOutput>(rate, period, buffer, std::move(device));
+}
+
+SoundCardToneDevice::SoundCardToneDevice() : SoundCardToneDevice(open_sound_card) {}
+
+SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
+                                         std::function<void()> ring_bell)
+    : control_([this] { wake_.notify(); }, ring_bell ? std::move(ring_bell) : ring_terminal_bell),
+      player_(control_, wake_, std::move(open_device)) {}
+
+SoundCardToneDevice::~SoundCardToneDevice() {
+  control_.silence_tones();
+}
+
+void SoundCardToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {
+  control_.play_tone(frequency, duration_ticks);
+}
+
+void SoundCardToneDevice::beep() {
+  control_.beep();
+}
+
+void SoundCardToneDevice::silence_tones() {
+  control_.silence_tones();
+}
+
+}  // namespace zolt

@@ -1,0 +1,48 @@
+#pragma once
+// The tone device on the sound card: the tone queue of ToneControl, played by a player
+// thread (TonePlayer) through ALSA's default device. Constructing it opens nothing: the
+// player opens the device when the first tone starts, so that start-up stays instant.
+// Without a device the tones are timed exactly as if they were heard.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sound/tone_control.h"
+#include "sound/tone_device.h"
+#include "sound/tone_player.h"
+#include "sound/wake_signal.h"
+
+namespace zolt {
+
+class SoundCardToneDevice : public ToneDevice {
+ public:
+  // Plays through ALSA's default device; the bell is BEL on standard output.
+  SoundCardToneDevice();
+  // Plays through what `open_device` opens and rings `ring_bell` (for tests and
+  // benchmarks; null: BEL on standard output).
+  explicit SoundCardToneDevice(TonePlayer::OpenDevice open_device,
+                               std::function<void()> ring_bell = nullptr);
+  // Drops what is playing and stops the player.
+  ~SoundCardToneDevice() override;
+
+  void play_tone(std::int16_t frequency, float duration_ticks) override;
+  void beep() override;
+  void silence_tones() override;
+
+  // The once-only plain-words notice for standard error at the end of the program
+  // (after the terminal has been restored); empty when the sound worked.
+  std::string closing_notice() const { return player_.closing_notice(); }
+  PlayerStats stats() const { return player_.stats(); }
+
+ private:
+  WakeSignal wake_;
+  ToneControl control_;
+  TonePlayer player_;
+};
+
+// Opens ALSA's default device, behind the paced stand-in when it takes samples faster
+// than real time; throws PcmFailure with ALSA's reason.
+std::unique_ptr<PcmOutput> open_sound_card();
+
+}  // namespace zolt

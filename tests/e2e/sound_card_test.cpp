@@ -1,0 +1,114 @@
+// The tone device through the real sound path: ALSA's default device into a private
+// PulseAudio null sink, recorded from the sink's monitor and measured.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "sound/sound_card_tone_device.h"
+#include "support/pulse_server.h"
+#include "support/tone_measure.h"
+#include "support/wav_reader.h"
+
+namespace zolt {
+namespace {
+
+constexpr double fast_period_seconds = 2048.0 / 1193182;
+
+class SoundCardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<testing::PulseServer>();
+    server_->apply_environment();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  static std::unique_ptr<testing::PulseServer> server_;
+};
+
+std::unique_ptr<testing::PulseServer> SoundCardTest::server_;
+
+TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
+  const std::string wav = server_->folder() + "/tones.wav";
+  server_->start_recording(wav);
+  int bells = 0;
+  {
+    SoundCardToneDevice device(open_sound_card, [&bells] { ++bells; });
+    device.play_tone(440, 9);
+    device.play_tone(880, 9);
+    device.play_tone(0, 4);  // silent, 132 fast periods
+    device.play_tone(1000, 9);
+    device.play_tone(37, 18);
+    device.play_tone(5000, 4);
+    device.beep();  // returns once everything has been heard
+    EXPECT_EQ(bells, 1);
+    EXPECT_TRUE(device.stats().sound_card);
+    EXPECT_EQ(device.closing_notice(), "");
+  }
+  // The server's own latency: the monitor lags the device by a few milliseconds.
+  usleep(300000);
+  server_->stop_recording();
+
+  const testing::WavSound sound = testing::read_wav(wav);
+  const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
+  struct Expected {
+    double pitch_hz, start_periods, length_periods;
+  };
+  const Expected expected[] = {{1193182.0 / 2711, 0, 297},
+                               {1193182.0 / 1355, 297, 297},
+                               {1193182.0 / 1193, 726, 297},
+                               {1193182.0 / 32248, 1023, 594},
+                               {1193182.0 / 238, 1617, 132}};
+  ASSERT_EQ(tones.size(), std::size(expected));
+  const double origin = tones[0].start_seconds;
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "tone " << i);
+    EXPECT_NEAR(tones[i].frequency_hz / expected[i].pitch_hz - 1, 0, 1e-5);
+    EXPECT_NEAR(tones[i].start_seconds - origin, expected[i].start_periods * fast_period_seconds,
+                1e-4);
+    EXPECT_NEAR(tones[i].length_seconds, expected[i].length_periods * fast_period_seconds, 1e-4);
+  }
+}
+
+TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
+  const std::string wav = server_->folder() + "/silenced.wav";
+  server_->start_recording(wav);
+  {
+    SoundCardToneDevice device(open_sound_card, [] {});
+    device.play_tone(500, 90);  // five seconds
+    device.play_tone(600, 90);
+    usleep(500000);
+    device.silence_tones();  // both cut off, half a second into the first
+    device.play_tone(800, 9);
+    device.beep();
+  }
+  usleep(300000);
+  server_->stop_recording();
+  const testing::WavSound sound = testing::read_wav(wav);
+  const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
+  ASSERT_EQ(tones.size(), 2u);
+  EXPECT_NEAR(tones[0].frequency_hz, 1193182.0 / 2386, 0.01);
+  // Half a second and the call's latency, far from the five seconds queued.
+  EXPECT_LT(tones[0].length_seconds, 2.5);
+  EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / 1491, 0.01);
+  EXPECT_NEAR(tones[1].length_seconds, 297 * fast_period_seconds, 1e-4);
+}
+
+TEST(SoundCardWithoutDevice, TimesTheTonesAndSaysWhyOnce) {
+  SoundCardToneDevice device(
+      []() -> std::unique_ptr<PcmOutput> {
+        throw PcmFailure("cannot open: No such file or directory");
+      },
+      [] {});
+  device.play_tone(1000, 1);
+  device.play_tone(1200, 1);
+  device.play_tone(1400, 1);  // waits for the first tone, timed on the clock
+  device.beep();
+  EXPECT_FALSE(device.stats().sound_card);
+  const std::string notice = device.closing_notice();
+  EXPECT_NE(notice.find("No such file or directory"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("timed in silence"), std::string::npos) << notice;
+}
+
+}  // namespace
+}  // namespace zolt
