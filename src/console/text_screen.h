@@ -83,7 +83,15 @@ class TextScreen {
   std::string row_text(int row) const;
 
  private:
+  // put_char without showing: a control code's effect, or the glyph written.
+  void emit(std::uint8_t code);
+  // The cursor moves of codes 28 to 31.
+  void move_cursor(std::uint8_t code);
   void write_char(std::uint8_t code);
+  // new_line without showing.
+  void line_end();
+  // clear_screen without showing.
+  void clear_cells();
   void next_zone();
   void apply(Ending ending);
   void fit(std::size_t length);
