@@ -7,6 +7,7 @@
 namespace zolt::testing {
 
 ProgramFixture::ProgramFixture(double time_of_day_seconds) : clock(time_of_day_seconds) {
+  screen.attach(&history);
   screen.set_color(14, 1);
   screen.clear_screen();
   state.pause_seconds = 0.1f;

@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "shell/program.h"
+#include "support/screen_history.h"
 #include "support/timed_keys.h"
 #include "support/virtual_time.h"
 
@@ -22,6 +23,7 @@ struct ProgramFixture {
   RecordingToneDevice tones{clock};
   TimedKeys keys{clock};
   TextScreen screen;
+  ScreenHistory history;
   LineInput input{screen, keys, [this] { tones.beep(); }};
   Keyboard keyboard{keys};
   ErrorTrap trap;

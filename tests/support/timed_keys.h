@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "console/key_source.h"
 #include "support/virtual_time.h"
@@ -26,6 +27,8 @@ class TimedKeys : public KeySource {
   bool is_keyboard() const override { return true; }
 
   std::size_t left() const { return keys_.size(); }
+  // Virtual times at which the program began to wait for a key.
+  const std::vector<double>& waits() const { return waits_; }
 
  private:
   struct TimedKey {
@@ -34,6 +37,7 @@ class TimedKeys : public KeySource {
   };
   VirtualClock& clock_;
   std::deque<TimedKey> keys_;
+  std::vector<double> waits_;
 };
 
 }  // namespace zolt::testing
