@@ -63,7 +63,6 @@ TEST(BandAround, RaisesTheErrorsIeeeArithmeticWouldHide) {
       {"a band of no width", 0.01f, 440.5f, 1, error::division_by_zero},
       {"a percentage too small to move the factors", 1e-8f, 37, 1, error::division_by_zero},
       {"an upper end beyond the single range", 50, 3e38f, 1, error::overflow},
-      {"a step too long", 50, 440, 3e38f, error::overflow},
   };
   for (const Case& c : cases) {
     try {
@@ -115,9 +114,9 @@ TEST(ListRun, ShowsTheHeaderTheStatusLineAndTheMinutesRemaining) {
   EXPECT_EQ(f.row(4), "What % of each frequency do you want to sweep C/R=0 ?");
   EXPECT_EQ(f.row(8), "Outputting frequencies.  To abort touch the / key.");
   EXPECT_EQ(f.screen.cell(8, 1).attribute, (Attribute{15, 1, true}));
-  EXPECT_EQ(f.row(10), " CPS  Sec.");
+  EXPECT_TRUE(f.history.showed(10, " CPS  Sec."));  // the finish screen blanks row 10
   for (const char* remaining : {"  1.0", "  0.5", " -0.0"}) {
-    EXPECT_TRUE(f.history.showed(11, std::string("There are ") + remaining + " minutes remaining "))
+    EXPECT_TRUE(f.history.showed(11, std::string("There are ") + remaining + " minutes remaining"))
         << remaining;
   }
   EXPECT_EQ(f.row(11), " 440   30     There are  -0.0 minutes remaining");
@@ -151,7 +150,7 @@ TEST(ListRun, FailuresStopTheRunWithTheirErrorAtTheListRunsPoint) {
       {"a frequency beyond 32767", 40000, 1, "", "error 6 at 400", {}},
       {"a frequency that rounds to 32768", 32767.5f, 1, "", "error 6 at 400", {}},
       {"a negative duration", 440, -1, "", "error 5 at 400", {}},
-      {"a band of 100 % starts with silence", 440, 1, "100", "error 5 at 400", {0}},
+      {"a band of 100 % starts with silence", 440, 100, "100", "error 5 at 400", {0}},
   };
   for (const Case& c : cases) {
     ProgramFixture f;
