@@ -60,8 +60,9 @@ TEST(ManualEntry, PromptsCarryTheEntryNumberAndTheLineInputsMark) {
   EXPECT_EQ(f.row(2), "Enter duration in seconds? 2");
   EXPECT_EQ(f.row(3), "Enter frequency #  2  9=Finished? abc");
   // A refused answer asks again with the mark only: the text is not part of the question.
-  EXPECT_EQ(f.row(4), "Redo from start");
-  EXPECT_EQ(f.row(5), "? 9");
+  EXPECT_EQ(f.row(4), "");
+  EXPECT_EQ(f.row(5), "Redo from start");
+  EXPECT_EQ(f.row(6), "? 9");
 }
 
 TEST(ManualEntry, AfterTheMenuTheNumberingContinues) {
