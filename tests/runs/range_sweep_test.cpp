@@ -80,7 +80,7 @@ TEST(RangeSweep, ShortTonesGetTheBannerLongerOnesTheirLineAndThePause) {
 TEST(RangeSweep, ContinuousSweepPlaysEveryCycleInSixFastPeriodTones) {
   ProgramFixture f;
   const double start = f.clock.now();
-  f.keys.type("100\r200\r\r\r").type_at(kLater, "x");
+  f.keys.type("100\r200\r\r.02\r").type_at(kLater, "x");
   EXPECT_EQ(f.ending_of(range_sweep), "restart");
   std::vector<int> pass;
   for (int hz = 100; hz <= 200; ++hz) pass.push_back(hz);
@@ -92,9 +92,9 @@ TEST(RangeSweep, ContinuousSweepPlaysEveryCycleInSixFastPeriodTones) {
   }
   // No pause: each tone is asked for while the one before still sounds.
   EXPECT_EQ(f.tones.tones()[1].called_at, f.tones.tones()[0].queued_at);
-  EXPECT_TRUE(f.history.showed(12, "Sweeping from  100  to  200  cycles  1  times."));
+  EXPECT_TRUE(f.history.showed(12, "Sweeping from  100  to  200  cycles  .02  times."));
   EXPECT_EQ(f.history.row(16), (std::vector<std::string>{""}));
-  EXPECT_GE(f.keys.waits().back() - start, 60.0);
+  EXPECT_GE(f.keys.waits().back() - start, 1.2);
 }
 
 TEST(RangeSweep, EndBelowTheBeginningWaitsOutTheMinutesSilently) {

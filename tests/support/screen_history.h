@@ -3,6 +3,7 @@
 // can see what a run displayed on the way and later overwrote.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class ScreenHistory : public ScreenView {
 
  private:
   std::array<std::vector<std::string>, TextScreen::kRows> rows_;
+  std::array<std::array<std::uint8_t, TextScreen::kColumns>, TextScreen::kRows> codes_{};
 };
 
 }  // namespace zolt::testing
