@@ -138,6 +138,7 @@ TEST_P(Ending, LeavesTheLastScreenAndTheTerminalAsItWas) {
   EXPECT_EQ(tmux.wait_for_exit(), c.exit_status);
   EXPECT_EQ(tmux.stty_after(), before) << "before:\n" << before;
   EXPECT_FALSE(tmux.alternate_screen_on());
+  EXPECT_EQ(tmux.tmux({"display-message", "-p", "#{cursor_flag}"}), "1\n") << "cursor shown";
   EXPECT_EQ(tmux.row(1), padded("PROBE READY"));
   EXPECT_EQ(tmux.row(25).substr(0, 6), "ROW 25");
   // The shell's echo of what is typed now lands at column 1 below the program's cursor
@@ -157,6 +158,39 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Ending,
                                            EndingCase{"Hangup", SIGHUP, 128 + SIGHUP, 6},
                                            EndingCase{"Interrupt", SIGINT, 128 + SIGINT, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
+  TmuxSession tmux("TERM=xterm " + kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
+  const std::string attributes = tmux.text_with_attributes();
+  // Yellow is bold brown; dark grey (CGA 8) is bold black.
+  EXPECT_EQ(attributes.rfind("\x1b[1m\x1b[33m\x1b[44mPROBE READY", 0), 0u) << attributes;
+  EXPECT_NE(attributes.find("\x1b[1m\x1b[30mI\x1b[34mJ"), std::string::npos) << attributes;
+  tmux.type("q");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+TEST(Terminal, InsertAndOverwriteShowDifferentCursorShapes) {
+  // script records what the program writes to the terminal.
+  TmuxSession tmux("script -q -c " + shell_quoted(kProbe) + " typescript");
+  ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
+  tmux.press("IC");  // the probe switches to the insert shape
+  ASSERT_TRUE(tmux.wait_for_text("KEY 1: ext 82"));
+  tmux.type("q");
+  ASSERT_EQ(tmux.wait_for_exit(), 0);
+  std::ifstream in(tmux.folder() + "/typescript", std::ios::binary);
+  std::ostringstream typescript;
+  typescript << in.rdbuf();
+  const std::string& bytes = typescript.str();
+  const std::size_t underline = bytes.find("\x1b[3 q");
+  const std::size_t block = bytes.find("\x1b[1 q");
+  const std::size_t reset = bytes.rfind("\x1b[2 q");
+  ASSERT_NE(underline, std::string::npos);
+  ASSERT_NE(block, std::string::npos);
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_LT(underline, block);
+  EXPECT_LT(block, reset) << "the terminal's own shape comes back at the end";
+}
 
 TEST(Terminal, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
   TmuxSession tmux(kProbe, {.columns = 70, .rows = 20, .files = {}});

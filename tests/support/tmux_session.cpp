@@ -88,7 +88,7 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
   // keeps its own reports ("Terminated") off the screen; the program gets the terminal
   // back as its standard error.
   std::ofstream(control + "/program.sh")
-      << "echo $$ > " << shell_quoted(control + "/pid") << "\nexec " << command << "\n";
+      << "echo $$ > " << shell_quoted(control + "/pid") << "\nexec env " << command << "\n";
   // The pane's shell records the terminal's modes around the program and its exit
   // status (written last, so that the modes after are there once it is), then stays, so
   // that the program's last screen stays on view; what is typed after the end is echoed

@@ -33,8 +33,10 @@ class TmuxSession {
  public:
   static constexpr std::chrono::seconds kDefaultTimeout{15};
 
-  // Starts `command` (a shell command line, run by sh in a fresh temporary folder that
-  // is also its current folder) in a window of options.columns by options.rows.
+  // Starts `command` in a window of options.columns by options.rows. The command is one
+  // program with its arguments, optionally preceded by NAME=value settings and followed
+  // by redirections ("TERM=xterm prog < input"); sh runs it in a fresh temporary folder
+  // that is also its current folder.
   explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
   // Kills the tmux server this session started (and so the program, if still running)
   // and removes the temporary folder.
