@@ -23,12 +23,14 @@ void AnswerArea::show(std::string_view line, std::size_t cursor, CursorShape sha
   const auto differ = std::mismatch(line.begin(), line.end(), shown_.begin(), shown_.end());
   const auto first = static_cast<std::size_t>(differ.first - line.begin());
   const std::size_t last = std::max(line.size(), shown_.size());
+  // Hidden while cells are written, so the terminal never shows it passing over them.
+  if (first < last) screen_.hide_cursor();
   for (std::size_t i = first; i < last; ++i) {
     if (!seek(i)) break;
     screen_.put_glyph(i < line.size() ? static_cast<std::uint8_t>(line[i]) : ' ');
   }
   shown_ = line;
-  leave_cursor_at(cursor);
+  if (!seek(cursor)) screen_.locate(kBottomRow, kColumns);
   screen_.show_cursor(shape);
 }
 
