@@ -13,6 +13,11 @@ using testing::TmuxSession;
 
 constexpr std::string_view kPrompt = "Make selection and press ENTER ? ";
 
+// `first` ending a row of the 80-column screen and `second` starting the next one.
+std::string rows_of(std::string_view first, std::string_view second) {
+  return std::string(first) + std::string(80 - first.size(), ' ') + "\n" + std::string(second);
+}
+
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -46,18 +51,14 @@ TEST(MenuOnTheTerminal, ShowsItsRowsInYellowOnBlue) {
 TEST(MenuOnTheTerminal, RefusedAnswersAreAskedAgain) {
   MenuSession s;
   s.answer("abc");
-  ASSERT_TRUE(s.tmux.wait_for_text("Redo from start"));
+  ASSERT_TRUE(s.tmux.wait_for_text(rows_of("Redo from start", "Make selection")));
   EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "abc");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "");
   EXPECT_EQ(trimmed(s.tmux.row(23)), "Redo from start");
-  ASSERT_TRUE(s.tmux.wait_for_text("ENTER ? \n") || true);
   EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(kPrompt)));
 
   s.answer("1E39");
-  ASSERT_TRUE(s.tmux.wait_for_text("Overflow"));
-  const std::string screen = s.tmux.text();
-  const auto overflow = screen.find("Overflow");
-  EXPECT_NE(screen.find("Redo from start", overflow), std::string::npos) << screen;
+  EXPECT_TRUE(s.tmux.wait_for_text(rows_of("Overflow", "Redo from start"))) << s.tmux.text();
 }
 
 TEST(MenuOnTheTerminal, UnknownAnswerRedrawsTheMenuOnAClearedScreen) {
