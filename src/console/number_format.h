@@ -17,7 +17,8 @@ std::string format_written(float value);
 
 // The value through a picture of "#" digit positions with at most one ".": 5 through
 // "###.#" -> "  5.0"; a value that does not fit is marked with "%". Raises error 5 for a
-// picture without a digit position or with more than 24.
+// picture without a digit position, with more than 24, or with any character other than
+// "#" and one ".".
 std::string format_picture(std::string_view picture, float value);
 
 }  // namespace zolt

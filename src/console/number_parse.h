@@ -18,7 +18,12 @@ struct NumberAnswer {
   float value = 0.0f;
 };
 
-// A whole typed line as the answer to a numeric question.
+// A whole typed line as the answer to a numeric question: blanks around it, a decimal
+// number (blanks inside ignored, 18 significant digits) or an &H / &O / & prefixed one, an
+// optional type mark. The value is the nearest single (0 for a value too small for one,
+// never negative zero) and is meaningful only when the status is ok. A number beyond the
+// single range is an overflow even when a mark or other text follows it. A prefixed number
+// of more than 32 bits keeps its last 32.
 NumberAnswer parse_number_answer(std::string_view line);
 
 // The number at the start of `text`, 0 when there is none; the rest is ignored. Raises

@@ -62,6 +62,9 @@ class TextScreen {
   void new_line();
   // put_char for each byte, without the fit rule.
   void put_text(std::string_view text);
+  // Writes the glyph of `code` at the cursor and moves on like put_char, also for the
+  // control codes that put_char carries out (the typed line shows them as pictures).
+  void put_glyph(std::uint8_t code);
 
   // Cursor visibility and look; hidden except while line input waits for a key.
   void show_cursor(CursorShape shape);
@@ -83,7 +86,15 @@ class TextScreen {
   std::string row_text(int row) const;
 
  private:
+  // put_char without showing: a control code's effect, or the glyph written.
+  void emit(std::uint8_t code);
+  // The cursor moves of codes 28 to 31.
+  void move_cursor(std::uint8_t code);
   void write_char(std::uint8_t code);
+  // new_line without showing.
+  void line_end();
+  // clear_screen without showing.
+  void clear_cells();
   void next_zone();
   void apply(Ending ending);
   void fit(std::size_t length);

@@ -1,0 +1,212 @@
+#include "console/key_decoder.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolt {
+namespace {
+
+namespace ext = extended_code;
+
+Key ch(std::uint8_t c) {
+  return Key::character(c);
+}
+Key xk(std::uint8_t c) {
+  return Key::extended(c);
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) {
+    text += key.kind == Key::Kind::character  ? "char "
+            : key.kind == Key::Kind::extended ? "ext "
+                                              : "unmappable ";
+    text += std::to_string(key.code) + "; ";
+  }
+  return text;
+}
+
+struct FunctionKeyCase {
+  const char* name;
+  int code;
+  const char* terminfo_name;
+  std::optional<Key> expected;
+};
+
+class FunctionKey : public ::testing::TestWithParam<FunctionKeyCase> {};
+
+TEST_P(FunctionKey, MapsToThePcKey) {
+  const FunctionKeyCase& c = GetParam();
+  EXPECT_EQ(key_of_function_key(c.code, c.terminfo_name), c.expected);
+}
+
+// Codes from KEY_MAX up are the ones ncurses assigns to terminfo's extended names.
+constexpr int kExtended = KEY_MAX + 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, FunctionKey,
+    ::testing::Values(FunctionKeyCase{"Up", KEY_UP, "KEY_UP", xk(ext::up)},
+                      FunctionKeyCase{"Down", KEY_DOWN, "KEY_DOWN", xk(ext::down)},
+                      FunctionKeyCase{"Left", KEY_LEFT, "KEY_LEFT", xk(ext::left)},
+                      FunctionKeyCase{"Right", KEY_RIGHT, "KEY_RIGHT", xk(ext::right)},
+                      FunctionKeyCase{"Home", KEY_HOME, "KEY_HOME", xk(ext::home)},
+                      FunctionKeyCase{"End", KEY_END, "KEY_END", xk(ext::end)},
+                      FunctionKeyCase{"PageUp", KEY_PPAGE, "KEY_PPAGE", xk(ext::page_up)},
+                      FunctionKeyCase{"PageDown", KEY_NPAGE, "KEY_NPAGE", xk(ext::page_down)},
+                      FunctionKeyCase{"Insert", KEY_IC, "KEY_IC", xk(ext::insert)},
+                      FunctionKeyCase{"Delete", KEY_DC, "KEY_DC", xk(ext::del)},
+                      FunctionKeyCase{"KeypadHome", KEY_A1, "KEY_A1", xk(ext::home)},
+                      FunctionKeyCase{"KeypadPageDown", KEY_C3, "KEY_C3", xk(ext::page_down)},
+                      FunctionKeyCase{"ShiftLeftIsLeft", KEY_SLEFT, "KEY_SLEFT", xk(ext::left)},
+                      FunctionKeyCase{"ShiftUpIsUp", KEY_SR, "KEY_SR", xk(ext::up)},
+                      FunctionKeyCase{"ShiftTab", KEY_BTAB, "KEY_BTAB", xk(ext::shift_tab)},
+                      FunctionKeyCase{"BackspaceKey", KEY_BACKSPACE, "KEY_BACKSPACE", ch(8)},
+                      FunctionKeyCase{"KeypadEnter", KEY_ENTER, "KEY_ENTER", ch(13)},
+                      FunctionKeyCase{"F1", KEY_F(1), "KEY_F(1)", xk(59)},
+                      FunctionKeyCase{"F10", KEY_F(10), "KEY_F(10)", xk(68)},
+                      FunctionKeyCase{"F11", KEY_F(11), "KEY_F(11)", xk(ext::f11)},
+                      FunctionKeyCase{"F12", KEY_F(12), "KEY_F(12)", xk(ext::f12)},
+                      FunctionKeyCase{"ShiftF1", KEY_F(13), "KEY_F(13)", xk(84)},
+                      FunctionKeyCase{"ShiftF3", KEY_F(15), "KEY_F(15)", xk(86)},
+                      FunctionKeyCase{"ShiftF10", KEY_F(22), "KEY_F(22)", xk(93)},
+                      FunctionKeyCase{"ShiftF12", KEY_F(24), "KEY_F(24)", xk(ext::shift_f12)},
+                      FunctionKeyCase{"CtrlF1", KEY_F(25), "KEY_F(25)", xk(94)},
+                      FunctionKeyCase{"CtrlF11", KEY_F(35), "KEY_F(35)", xk(ext::ctrl_f11)},
+                      FunctionKeyCase{"CtrlShiftF2IsCtrlF2", KEY_F(38), "KEY_F(38)", xk(95)},
+                      FunctionKeyCase{"AltF1", KEY_F(49), "KEY_F(49)", xk(104)},
+                      FunctionKeyCase{"AltF10", KEY_F(58), "KEY_F(58)", xk(113)},
+                      FunctionKeyCase{"AltF12", KEY_F(60), "KEY_F(60)", xk(ext::alt_f12)},
+                      FunctionKeyCase{"AltShiftF3IsAltF3", KEY_F(63), "KEY_F(63)", xk(106)},
+                      FunctionKeyCase{"F0IsNoPcKey", KEY_F(0), "KEY_F(0)", std::nullopt},
+                      FunctionKeyCase{"MouseIsNoPcKey", KEY_MOUSE, "KEY_MOUSE", std::nullopt},
+                      FunctionKeyCase{"CtrlLeft", kExtended, "kLFT5", xk(ext::ctrl_left)},
+                      FunctionKeyCase{"CtrlRight", kExtended, "kRIT5", xk(ext::ctrl_right)},
+                      FunctionKeyCase{"CtrlUp", kExtended, "kUP5", xk(ext::ctrl_up)},
+                      FunctionKeyCase{"CtrlDown", kExtended, "kDN5", xk(ext::ctrl_down)},
+                      FunctionKeyCase{"CtrlHome", kExtended, "kHOM5", xk(ext::ctrl_home)},
+                      FunctionKeyCase{"CtrlEnd", kExtended, "kEND5", xk(ext::ctrl_end)},
+                      FunctionKeyCase{"CtrlPageUp", kExtended, "kPRV5", xk(ext::ctrl_page_up)},
+                      FunctionKeyCase{"CtrlPageDown", kExtended, "kNXT5", xk(ext::ctrl_page_down)},
+                      FunctionKeyCase{"CtrlInsert", kExtended, "kIC5", xk(146)},
+                      FunctionKeyCase{"CtrlDelete", kExtended, "kDC5", xk(147)},
+                      FunctionKeyCase{"CtrlShiftLeftIsCtrlLeft", kExtended, "kLFT6",
+                                      xk(ext::ctrl_left)},
+                      FunctionKeyCase{"AltLeft", kExtended, "kLFT3", xk(155)},
+                      FunctionKeyCase{"CtrlAltEndIsAltEnd", kExtended, "kEND7", xk(159)},
+                      FunctionKeyCase{"ShiftUpByName", kExtended, "kUP", xk(ext::up)},
+                      FunctionKeyCase{"ShiftDeleteByName", kExtended, "kDC", xk(ext::del)},
+                      FunctionKeyCase{"UnknownName", kExtended, "kxIN", std::nullopt},
+                      FunctionKeyCase{"UnknownModifier", kExtended, "kLFT9", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, AltKeysOfTypedBytes) {
+  struct Case {
+    std::uint8_t byte;
+    std::optional<Key> expected;
+  };
+  for (const Case& c : {Case{'q', xk(16)},     Case{'p', xk(25)},      Case{'a', xk(30)},
+                        Case{'l', xk(38)},     Case{'z', xk(44)},      Case{'m', xk(50)},
+                        Case{'A', xk(30)},     Case{'x', xk(45)},      Case{'1', xk(ext::alt_1)},
+                        Case{'9', xk(128)},    Case{'0', xk(129)},     Case{'-', xk(130)},
+                        Case{'=', xk(131)},    Case{'!', xk(120)},     Case{'/', xk(53)},
+                        Case{' ', ch(' ')},    Case{127, xk(14)},      Case{13, xk(28)},
+                        Case{1, std::nullopt}, Case{200, std::nullopt}}) {
+    EXPECT_EQ(alt_key_of(c.byte), c.expected) << int{c.byte};
+  }
+}
+
+// What the decoder is fed: a byte or function key code, or a pause (flush).
+struct Input {
+  int code;
+  const char* name = "";
+};
+constexpr Input kPause{-1};
+
+struct StreamCase {
+  const char* name;
+  std::vector<Input> inputs;
+  std::vector<Key> expected;
+};
+
+class Stream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(Stream, DecodesToPcKeys) {
+  const StreamCase& c = GetParam();
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const Input& input : c.inputs) {
+    if (input.code < 0) {
+      decoder.flush();
+    } else {
+      decoder.feed(input.code, input.name);
+    }
+    while (const std::optional<Key> key = decoder.next()) keys.push_back(*key);
+  }
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(describe(keys), describe(c.expected));
+}
+
+std::vector<Input> bytes_of(const std::string& text) {
+  std::vector<Input> inputs;
+  for (char c : text) inputs.push_back({static_cast<unsigned char>(c)});
+  inputs.push_back(kPause);
+  return inputs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, Stream,
+    ::testing::Values(
+        StreamCase{"PlainCharacters", bytes_of("a1 /"), {ch('a'), ch('1'), ch(' '), ch('/')}},
+        StreamCase{"ControlKeysArriveAsCharacters",
+                   bytes_of("\x03\x1a\x13\x11\x1c\r\t"),
+                   {ch(3), ch(26), ch(19), ch(17), ch(28), ch(13), ch(9)}},
+        StreamCase{"BackspaceAsDeleteOrCtrlH", bytes_of("\x7f\x08"), {ch(8), ch(8)}},
+        StreamCase{"NulIsCtrl2", {{0}, kPause}, {xk(ext::ctrl_2)}},
+        StreamCase{"EscAloneAfterAPause", {{27}, kPause, {'a'}}, {ch(27), ch('a')}},
+        StreamCase{"EscFollowedAtOnceIsAlt",
+                   bytes_of("\x1b"
+                            "a\x1b"
+                            "5"),
+                   {xk(30), xk(124)}},
+        StreamCase{"TwoEscapes", bytes_of("\x1b\x1b"), {ch(27), ch(27)}},
+        StreamCase{"EscThenAControlByte", bytes_of("\x1b\x03"), {ch(27), ch(3)}},
+        StreamCase{"EscThenAFunctionKey", {{27}, {KEY_F(5), "KEY_F(5)"}}, {ch(27), xk(63)}},
+        StreamCase{"EscThenUtf8", bytes_of("\x1b\xc3\xa9"), {ch(27), ch(0x82)}},
+        StreamCase{"TwoByteUtf8", bytes_of("\xc3\xa9\xc2\xa3"), {ch(0x82), ch(0x9c)}},
+        StreamCase{"ThreeByteUtf8", bytes_of("\xe2\x95\x94\xe2\x98\xba"), {ch(0xc9), ch(1)}},
+        StreamCase{"CharacterOutsideThePage",
+                   bytes_of("\xe2\x82\xac"
+                            "a"),
+                   {Key::unmappable(), ch('a')}},
+        StreamCase{"FourByteUtf8", bytes_of("\xf0\x9f\x98\x80"), {Key::unmappable()}},
+        StreamCase{"StrayContinuationByte",
+                   bytes_of("\x80"
+                            "a"),
+                   {Key::unmappable(), ch('a')}},
+        StreamCase{
+            "InvalidLeadBytes", bytes_of("\xc0\xff"), {Key::unmappable(), Key::unmappable()}},
+        StreamCase{"OverlongNul", bytes_of("\xe0\x80\x80"), {Key::unmappable()}},
+        StreamCase{"OverlongSlash", bytes_of("\xc0\xaf"), {Key::unmappable(), Key::unmappable()}},
+        StreamCase{"Surrogate", bytes_of("\xed\xa0\x80"), {Key::unmappable()}},
+        StreamCase{"BeyondUnicode", bytes_of("\xf4\x90\x80\x80"), {Key::unmappable()}},
+        StreamCase{"SequenceBrokenByAByte",
+                   bytes_of("\xc3"
+                            "a"),
+                   {Key::unmappable(), ch('a')}},
+        StreamCase{"SequenceBrokenByEsc",
+                   bytes_of("\xe2\x95\x1b"
+                            "b"),
+                   {Key::unmappable(), xk(48)}},
+        StreamCase{"SequenceCutShortByAPause", {{0xc3}, kPause}, {Key::unmappable()}},
+        StreamCase{"SequenceBrokenByAFunctionKey",
+                   {{0xc3}, {KEY_UP, "KEY_UP"}},
+                   {Key::unmappable(), xk(ext::up)}},
+        StreamCase{
+            "IgnoredFunctionKeyLeavesNothing", {{KEY_MOUSE, "KEY_MOUSE"}, {'x'}}, {ch('x')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zolt
