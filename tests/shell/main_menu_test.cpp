@@ -63,10 +63,12 @@ TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {
 TEST(MainMenu, BadNumberIsAskedAgainBelowRedoFromStart) {
   ShellFixture f;
   EXPECT_EQ(answer_menu(f, "abc\r10"), Outcome::quitted);
-  EXPECT_EQ(f.row(21), "Make selection and press ENTER ? abc");
-  EXPECT_EQ(f.row(22), "");
-  EXPECT_EQ(f.row(23), "Redo from start");
-  EXPECT_EQ(f.row(24), "Make selection and press ENTER ? 10");
+  // The second answer, on row 24, scrolled the window by a row when it was entered.
+  EXPECT_EQ(f.row(20), "Make selection and press ENTER ? abc");
+  EXPECT_EQ(f.row(21), "");
+  EXPECT_EQ(f.row(22), "Redo from start");
+  EXPECT_EQ(f.row(23), "Make selection and press ENTER ? 10");
+  EXPECT_EQ(f.row(24), "");
 }
 
 TEST(MainMenu, MenuDisplayDrawsOverTheScreenWithoutClearingIt) {

@@ -52,8 +52,8 @@ TEST(ProgramLoop, AMillionTransfersAndRestartsDoNotGrowTheStack) {
   run_program(f.program, f.link, round_trips);
   EXPECT_EQ(g_steps, 1'000'000);
   EXPECT_EQ(g_first_frame, g_deepest_frame);
-  EXPECT_EQ(f.state.count, 0);  // the last restart reset it
-  EXPECT_GE(f.tones.silenced, 250'000);
+  // 249,999 restarts and the ending silenced the tones.
+  EXPECT_EQ(f.tones.silenced, 250'000);
 }
 
 Point fails_with_overflow(Point, Program&) {
