@@ -10,6 +10,7 @@ namespace zolt {
 
 class TextScreen;
 class KeySource;
+struct Key;
 
 class LineInput {
  public:
@@ -25,9 +26,18 @@ class LineInput {
   std::string input_text(std::string_view prompt);
 
  private:
+  // Asks once: the prompt and "? ", then the edited line up to ENTER and the line end.
+  std::string read_line(std::string_view prompt);
+  // The next key of the line; raises error 62 at the end of redirected input.
+  Key next_key();
+  // After a refused answer: an empty row, `message` (if any), "Redo from start".
+  void refuse(std::string_view message);
+
   TextScreen& screen_;
   KeySource& keys_;
   std::function<void()> beep_;
+  // Redirected input: a line ended by a carriage return, whose line feed is still to come.
+  bool after_carriage_return_ = false;
 };
 
 }  // namespace zolt

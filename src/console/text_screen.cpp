@@ -99,6 +99,11 @@ void TextScreen::put_text(std::string_view text) {
   refresh();
 }
 
+void TextScreen::put_glyph(std::uint8_t code) {
+  write_char(code);
+  refresh();
+}
+
 void TextScreen::show_cursor(CursorShape shape) {
   cursor_visible_ = true;
   cursor_shape_ = shape;

@@ -62,6 +62,9 @@ class TextScreen {
   void new_line();
   // put_char for each byte, without the fit rule.
   void put_text(std::string_view text);
+  // Writes the glyph of `code` at the cursor and moves on like put_char, also for the
+  // control codes that put_char carries out (the typed line shows them as pictures).
+  void put_glyph(std::uint8_t code);
 
   // Cursor visibility and look; hidden except while line input waits for a key.
   void show_cursor(CursorShape shape);

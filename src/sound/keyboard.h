@@ -2,11 +2,16 @@
 // The key services of the runs and the any-key prompts: poll_key looks without waiting,
 // wait_key waits. Both read the type-ahead that line input shares.
 
+#include <cstdint>
 #include <string>
 
 namespace zolt {
 
 class KeySource;
+
+// True for the PC extended codes that the key services report (F1 59, Up 72...); keys
+// with any other extended code are discarded as if they had not been pressed.
+bool is_reported_extended_code(std::uint8_t code);
 
 class Keyboard {
  public:

@@ -1,0 +1,71 @@
+#include "console/answer_area.h"
+
+#include <algorithm>
+
+namespace zolt {
+
+namespace {
+
+constexpr int kColumns = TextScreen::kColumns;
+constexpr int kWindowBottom = TextScreen::kWindowBottom;
+constexpr int kBottomRow = TextScreen::kRows;
+
+}  // namespace
+
+AnswerArea::AnswerArea(TextScreen& screen)
+    : screen_(screen), start_row_(screen.row()), start_column_(screen.column()) {}
+
+AnswerArea::~AnswerArea() {
+  screen_.hide_cursor();
+}
+
+void AnswerArea::show(std::string_view line, std::size_t cursor, CursorShape shape) {
+  const auto differ = std::mismatch(line.begin(), line.end(), shown_.begin(), shown_.end());
+  const auto first = static_cast<std::size_t>(differ.first - line.begin());
+  const std::size_t last = std::max(line.size(), shown_.size());
+  // Hidden while cells are written, so the terminal never shows it passing over them.
+  if (first < last) screen_.hide_cursor();
+  for (std::size_t i = first; i < last; ++i) {
+    if (!seek(i)) break;
+    screen_.put_glyph(i < line.size() ? static_cast<std::uint8_t>(line[i]) : ' ');
+  }
+  shown_ = line;
+  if (!seek(cursor)) screen_.locate(kBottomRow, kColumns);
+  screen_.show_cursor(shape);
+}
+
+void AnswerArea::leave_cursor_at(std::size_t cursor) {
+  screen_.hide_cursor();
+  if (!seek(cursor)) screen_.locate(kBottomRow, kColumns);
+}
+
+void AnswerArea::finish() {
+  screen_.hide_cursor();
+  int last_row = start_row_;
+  if (!shown_.empty()) last_row = std::min(position_of(shown_.size() - 1).row, kBottomRow);
+  screen_.locate(last_row, 1);
+  screen_.new_line();
+}
+
+AnswerArea::Position AnswerArea::position_of(std::size_t index) const {
+  const auto offset = static_cast<int>(index) + start_column_ - 1;
+  return Position{start_row_ + offset / kColumns, offset % kColumns + 1};
+}
+
+bool AnswerArea::seek(std::size_t index) {
+  Position at = position_of(index);
+  if (at.row > kWindowBottom && start_row_ <= kWindowBottom) {
+    // Cells are written in order, so a cell below the window is the first one of the row
+    // after row 24: a line end there scrolls the window up, the answer with it.
+    screen_.locate(kWindowBottom, 1);
+    screen_.new_line();
+    --start_row_;
+    at = position_of(index);
+  }
+  const int lowest_row = start_row_ > kWindowBottom ? kBottomRow : kWindowBottom;
+  if (at.row > lowest_row) return false;
+  screen_.locate(at.row, at.column);
+  return true;
+}
+
+}  // namespace zolt

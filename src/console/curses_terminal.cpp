@@ -1,0 +1,289 @@
+#include "console/curses_terminal.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/plain_screen_terminfo.h"
+#include "console/terminal_colors.h"
+#include "console/terminal_restore.h"
+
+namespace zolt {
+
+namespace {
+
+// How long ncurses waits after an Esc for the rest of a key sequence, and how long the
+// decoder waits for the byte after a lone Esc (Alt+key) or the rest of a UTF-8
+// character. Terminals send a sequence in one write, so a few milliseconds suffice;
+// 25 ms stays well below what a typist notices.
+constexpr int kEscapeDelayMs = 25;
+constexpr int kFollowUpMs = 25;
+
+// DECSCUSR shapes: 1 blinking block, 3 blinking underline. The PC's cursor blinks; its
+// insert-mode half block is shown as the nearest shape terminals have.
+constexpr int kBlockShape = 1;
+constexpr int kUnderlineShape = 3;
+
+// Colour pairs for 16 foregrounds on 8 backgrounds, and on 8-colour terminals 8 on 8.
+constexpr int kBackgrounds = 8;
+
+const char* capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+std::string capability_text(const char* name) {
+  const char* value = capability(name);
+  return value != nullptr ? value : "";
+}
+
+void write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// newterm with TERMINFO pointing at a copy of the entry without the alternate screen;
+// the environment is given back at once, so programs started later see the user's.
+SCREEN* start_without_alternate_screen(FILE* output, FILE* input) {
+  const char* term = std::getenv("TERM");
+  PlainScreenTerminfo copy(term != nullptr ? term : "");
+  const char* saved = std::getenv("TERMINFO");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  if (copy.ready()) setenv("TERMINFO", copy.directory().c_str(), 1);
+  SCREEN* curses_screen = newterm(nullptr, output, input);
+  if (copy.ready()) {
+    if (saved != nullptr) {
+      setenv("TERMINFO", saved_value.c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+  }
+  return curses_screen;
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_fd) {
+  // ncurses closes its streams' descriptors with them; it gets copies.
+  const int out = dup(output_fd);
+  const int in = dup(input_fd);
+  FILE* output = out >= 0 ? fdopen(out, "w") : nullptr;
+  FILE* input = in >= 0 ? fdopen(in, "r") : nullptr;
+  if (output == nullptr || input == nullptr) {
+    if (output != nullptr) fclose(output);
+    if (input != nullptr) fclose(input);
+    if (output == nullptr && out >= 0) close(out);
+    if (input == nullptr && in >= 0) close(in);
+    return nullptr;
+  }
+  use_extended_names(TRUE);
+  SCREEN* curses_screen = start_without_alternate_screen(output, input);
+  if (curses_screen == nullptr) {
+    fclose(output);
+    fclose(input);
+    return nullptr;
+  }
+  return std::unique_ptr<CursesTerminal>(new CursesTerminal(curses_screen, output, input));
+}
+
+CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input)
+    : screen_(curses_screen), output_(output), input_(input), output_fd_(fileno(output)) {
+  set_term(screen_);
+  raw();
+  nonl();
+  noecho();
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  set_up_colors();
+  getmaxyx(stdscr, lines_, columns_);
+  prepare_restore();
+}
+
+CursesTerminal::~CursesTerminal() {
+  stop();
+}
+
+void CursesTerminal::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  endwin();
+  delscreen(screen_);
+  fclose(output_);
+  fclose(input_);
+}
+
+void CursesTerminal::set_up_colors() {
+  if (!has_colors() || start_color() == ERR) return;
+  // With the terminal's default colours known to ncurses, endwin leaves the last row
+  // alone (otherwise it blanks it in the default colours on the way out).
+  use_default_colors();
+  colors_ = COLORS;
+  const int foregrounds = colors_ >= 16 ? 16 : 8;
+  explicit_pairs_ = COLOR_PAIRS > foregrounds * kBackgrounds;
+  for (int background = 0; background < kBackgrounds; ++background) {
+    for (int foreground = 0; foreground < foregrounds; ++foreground) {
+      const short pair = pair_of(foreground, background);
+      if (pair != 0)
+        init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+    }
+  }
+}
+
+// With pairs to spare every colour is explicit; with exactly 64 (8-colour terminals)
+// light grey on black takes pair 0, which cannot be set: the terminal's own colours.
+short CursesTerminal::pair_of(int foreground, int background) const {
+  if (colors_ == 0) return 0;
+  const int foregrounds = colors_ >= 16 ? 16 : 8;
+  const int index = background * foregrounds + foreground;
+  return static_cast<short>(explicit_pairs_ ? index + 1 : (index ^ 7));
+}
+
+void CursesTerminal::prepare_restore() const {
+  std::string reset = capability_text("sgr0") + capability_text("op") + capability_text("cnorm") +
+                      capability_text("Se") + capability_text("rmkx");
+  std::vector<std::string> moves;
+  if (const char* cup = capability("cup")) {
+    for (int row = 0; row < lines_; ++row) moves.emplace_back(tiparm(cup, row, 0));
+  }
+  terminal_restore::set_sequences(reset, moves);
+}
+
+// Takes in a size change that ncurses noticed (it handles SIGWINCH in doupdate and
+// getch); true when everything must be drawn again.
+bool CursesTerminal::follow_size() {
+  int lines = 0;
+  int columns = 0;
+  getmaxyx(stdscr, lines, columns);
+  if (lines == lines_ && columns == columns_ && shown_valid_) return false;
+  if (lines != lines_) {
+    lines_ = lines;
+    prepare_restore();
+  }
+  columns_ = columns;
+  too_small_ = lines_ < TextScreen::kRows || columns_ < TextScreen::kColumns;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid_ = false;
+  shown_cursor_ = -1;
+  return true;
+}
+
+void CursesTerminal::show(const TextScreen& screen) {
+  if (stopped_) return;
+  last_screen_ = &screen;
+  // A resize may surface only inside doupdate; then the screen is drawn once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    follow_size();
+    if (too_small_) {
+      draw_too_small();
+    } else {
+      draw_cells(screen);
+      place_cursor(screen);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    int lines = 0;
+    int columns = 0;
+    getmaxyx(stdscr, lines, columns);
+    if (lines == lines_ && columns == columns_) break;
+  }
+  if (!too_small_ && screen.cursor_visible() && shown_shape_ != screen.cursor_shape()) {
+    if (const char* set_shape = capability("Ss")) {
+      const int shape =
+          screen.cursor_shape() == CursorShape::half_block ? kBlockShape : kUnderlineShape;
+      write_all(output_fd_, tiparm(set_shape, shape));
+    }
+    shown_shape_ = screen.cursor_shape();
+  }
+  terminal_restore::set_final_row(too_small_ ? std::min(lines_, 4) : screen.row());
+}
+
+void CursesTerminal::draw_cells(const TextScreen& screen) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      Cell& shown = shown_[row - 1][column - 1];
+      if (shown_valid_ && shown == cell) continue;
+      shown = cell;
+      const CellLook look = look_of(cell.attribute, colors_);
+      attr_t attributes = A_NORMAL;
+      if (look.bold) attributes |= A_BOLD;
+      if (look.blink) attributes |= A_BLINK;
+      const wchar_t glyph[2] = {static_cast<wchar_t>(cp437::to_unicode(cell.code)), L'\0'};
+      cchar_t shown_cell;
+      setcchar(&shown_cell, glyph, attributes, pair_of(look.foreground, look.background), nullptr);
+      mvwadd_wch(stdscr, row - 1, column - 1, &shown_cell);
+    }
+  }
+  shown_valid_ = true;
+}
+
+void CursesTerminal::draw_too_small() {
+  const std::string message =
+      "zolt needs a terminal of at least " + std::to_string(TextScreen::kColumns) +
+      " columns and " + std::to_string(TextScreen::kRows) + " rows; this one has " +
+      std::to_string(columns_) + " columns and " + std::to_string(lines_) + " rows.";
+  werase(stdscr);
+  mvwaddstr(stdscr, 0, 0, message.c_str());
+  if (shown_cursor_ != 0) curs_set(0);
+  shown_cursor_ = 0;
+  shown_valid_ = false;  // the cells are drawn afresh once the terminal is large enough
+}
+
+void CursesTerminal::place_cursor(const TextScreen& screen) {
+  const int visible = screen.cursor_visible() ? 1 : 0;
+  if (visible != shown_cursor_) {
+    curs_set(visible);
+    shown_cursor_ = visible;
+    if (visible == 0) shown_shape_.reset();
+  }
+  // In the line-full state (column 81) the cursor shows on column 80.
+  wmove(stdscr, screen.row() - 1, std::min(screen.column(), TextScreen::kColumns) - 1);
+}
+
+std::optional<Key> CursesTerminal::read_key(bool wait) {
+  for (;;) {
+    if (const std::optional<Key> key = decoder_.next()) return key;
+    if (stopped_) throw EndOfInput{};
+    const bool follow_up = decoder_.pending();
+    wtimeout(stdscr, follow_up ? kFollowUpMs : wait ? -1 : 0);
+    errno = 0;
+    const int code = wgetch(stdscr);
+    if (code == ERR) {
+      if (follow_up) {
+        decoder_.flush();
+        continue;
+      }
+      if (!wait) return std::nullopt;
+      if (errno == EINTR) continue;
+      throw EndOfInput{};  // a blocking read failed: the terminal has gone
+    }
+    if (code == KEY_RESIZE) {
+      if (last_screen_ != nullptr) show(*last_screen_);
+      continue;
+    }
+    const char* name = code > 0xFF ? keyname(code) : nullptr;
+    decoder_.feed(code, name != nullptr ? name : "");
+  }
+}
+
+void CursesTerminal::discard_typeahead() {
+  if (!stopped_) flushinp();
+  decoder_ = KeyDecoder{};
+}
+
+}  // namespace zolt

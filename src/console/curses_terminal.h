@@ -1,0 +1,75 @@
+#pragma once
+// The text screen shown on a real terminal through ncurses, and the terminal's keyboard.
+// The screen stands at the top left of the terminal; a terminal smaller than 80 by 25
+// shows what size the program needs instead, until it is large enough again. Only the
+// cells that changed since the last show are sent.
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "console/key_decoder.h"
+#include "console/key_source.h"
+#include "console/screen_view.h"
+#include "console/text_screen.h"
+
+struct screen;
+
+namespace zolt {
+
+class CursesTerminal : public ScreenView, public KeySource {
+ public:
+  // Starts ncurses on the terminal open as `output_fd`, reading keys from `input_fd`
+  // (both may be the same terminal): raw mode, no line-end translation, no echo, keypad
+  // keys decoded, no alternate screen. nullptr when ncurses cannot work the terminal
+  // (no terminfo entry for TERM, or one without cursor addressing).
+  static std::unique_ptr<CursesTerminal> start(int output_fd, int input_fd);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void show(const TextScreen& screen) override;
+  // Keys typed on the terminal; a resize while waiting redraws the last screen shown.
+  // Throws EndOfInput when the terminal is gone (hung up).
+  std::optional<Key> read_key(bool wait) override;
+  void discard_typeahead() override;
+  bool is_keyboard() const override { return true; }
+
+  // Ends ncurses: the terminal's modes as before start, the last screen left standing.
+  // The caller then moves the cursor below it (terminal_restore). Safe to call twice.
+  void stop();
+
+ private:
+  CursesTerminal(screen* curses_screen, FILE* output, FILE* input);
+  void set_up_colors();
+  void prepare_restore() const;
+  bool follow_size();
+  void draw_cells(const TextScreen& screen);
+  void draw_too_small();
+  void place_cursor(const TextScreen& screen);
+  short pair_of(int foreground, int background) const;
+
+  screen* screen_;
+  FILE* output_;
+  FILE* input_;
+  int output_fd_;
+  bool stopped_ = false;
+
+  int lines_ = 0;
+  int columns_ = 0;
+  bool too_small_ = false;
+  int colors_ = 0;
+  bool explicit_pairs_ = false;
+
+  // What the terminal shows now; invalid after a resize or at the start.
+  std::array<std::array<Cell, TextScreen::kColumns>, TextScreen::kRows> shown_{};
+  bool shown_valid_ = false;
+  int shown_cursor_ = -1;  // -1 unknown, 0 hidden, 1 visible
+  std::optional<CursorShape> shown_shape_;
+
+  const TextScreen* last_screen_ = nullptr;
+  KeyDecoder decoder_;
+};
+
+}  // namespace zolt

@@ -1,0 +1,37 @@
+#pragma once
+// The program never switches the terminal to its alternate screen, so that its last
+// screen stays for the shell to see. ncurses sends the terminal's enter_ca_mode (smcup)
+// while it starts and gives no way to refuse it, so the program lets ncurses read a
+// private copy of the terminal's compiled terminfo entry in which the two alternate
+// screen capabilities (smcup, rmcup) are marked absent.
+
+#include <string>
+
+namespace zolt {
+
+class PlainScreenTerminfo {
+ public:
+  // Writes the copy for terminal type `term` into a fresh folder under the temporary
+  // folder. When the entry cannot be found or copied, ready() is false.
+  explicit PlainScreenTerminfo(const std::string& term);
+  // Removes the copy and its folder.
+  ~PlainScreenTerminfo();
+  PlainScreenTerminfo(const PlainScreenTerminfo&) = delete;
+  PlainScreenTerminfo& operator=(const PlainScreenTerminfo&) = delete;
+
+  bool ready() const { return ready_; }
+  // The folder to give ncurses as TERMINFO.
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  std::string subfolder_;
+  std::string file_;
+  bool ready_ = false;
+};
+
+// The compiled entry `entry` with smcup and rmcup marked absent; empty when `entry` is
+// not a compiled terminfo entry.
+std::string without_alternate_screen(std::string entry);
+
+}  // namespace zolt

@@ -1,0 +1,30 @@
+#include "console/text_answer.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr char kQuote = '"';
+constexpr std::string_view kBlanks = " \t\n";
+
+}  // namespace
+
+std::optional<std::string> parse_text_answer(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return std::string();
+  line.remove_prefix(start);
+
+  if (line.front() == kQuote) {
+    line.remove_prefix(1);
+    const std::size_t close = line.find(kQuote);
+    if (close == std::string_view::npos) return std::string(line);
+    if (line.find_first_not_of(kBlanks, close + 1) != std::string_view::npos) return std::nullopt;
+    return std::string(line.substr(0, close));
+  }
+
+  if (line.find(',') != std::string_view::npos) return std::nullopt;
+  const std::size_t last = line.find_last_not_of(' ');
+  return std::string(line.substr(0, last + 1));
+}
+
+}  // namespace zolt

@@ -1,0 +1,49 @@
+#include "runs/elapsed_clock.h"
+
+#include <algorithm>
+
+#include "system/single_real.h"
+
+namespace zolt {
+namespace {
+
+constexpr float kDaySeconds = 86400.0f;
+
+// A drop of more than half a day between two readings can only be midnight: the runs
+// read the clock far more often than that, and the clock never runs backwards otherwise.
+constexpr float kMidnightDropSeconds = 43200.0f;
+
+// The longest single sleep of a wait. Waking at least hourly keeps successive readings
+// far closer than the 12 hours that midnight detection needs, whatever the wait's length.
+constexpr double kLongestSleepSeconds = 3600.0;
+
+// A wait never sleeps less than this: below it the clock, which counts hundredths, could
+// not have moved, and the wait would only spin.
+constexpr double kShortestSleepSeconds = 0.001;
+
+}  // namespace
+
+ClockMark ElapsedClock::now() {
+  const float seconds = clock_.clock_seconds();
+  if (have_reading_ && last_seconds_ - seconds > kMidnightDropSeconds) ++day_;
+  have_reading_ = true;
+  last_seconds_ = seconds;
+  return ClockMark{day_, seconds};
+}
+
+float ElapsedClock::seconds_between(ClockMark from, ClockMark to) {
+  const float within_day = to.seconds - from.seconds;
+  if (to.day == from.day) return within_day;
+  return checked(within_day + static_cast<float>(to.day - from.day) * kDaySeconds);
+}
+
+void ElapsedClock::wait_until(ClockMark from, float seconds) {
+  for (;;) {
+    const float passed = seconds_between(from, now());
+    if (passed >= seconds) return;
+    const double left = static_cast<double>(seconds) - static_cast<double>(passed);
+    clock_.sleep_seconds(std::clamp(left, kShortestSleepSeconds, kLongestSleepSeconds));
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,104 @@
+#include "runs/list_run.h"
+
+#include <cmath>
+
+#include "runs/run_pacing.h"
+#include "system/single_real.h"
+#include "system/step_place.h"
+
+namespace zolt {
+namespace {
+
+constexpr int kListRunLine = 400;
+// The status line is laid out with the program's late subroutines.
+constexpr int kStatusLineLine = 112;
+
+constexpr float kPercent = 100.0f;
+
+// floor(frequency * factor): the product of two singles is exact in double precision,
+// so it is floored before any rounding to single can move it across an integer.
+float floored_product(float frequency, float factor) {
+  return to_single(std::floor(static_cast<double>(frequency) * static_cast<double>(factor)));
+}
+
+// The frequency just played and the entry's whole duration, on row 11.
+void status_line(Program& p, float frequency, float duration_seconds) {
+  PlaceScope place(kStatusLineLine, "list run status line");
+  p.screen.locate(11, 1);
+  p.screen.print_using("####", frequency, Ending::stay);
+  p.screen.print_using("#####", duration_seconds, Ending::end_line);
+}
+
+void play_band(Program& p, float frequency, float duration_seconds) {
+  const Band band = band_around(frequency, duration_seconds, p.state.sweep_percent);
+  const float step_ticks = seconds_to_ticks(band.step_seconds);
+  for (float k = band.lo; k <= band.hi; k = k + 1.0f) {
+    p.tones.play_tone(round_to_int16(k), step_ticks);
+    status_line(p, k, duration_seconds);
+  }
+}
+
+void play_entry(Program& p, int j) {
+  const float frequency = p.state.freq[j];
+  const float duration_seconds = p.state.dur[j];
+  if (p.state.sweep_percent > 0) {
+    play_band(p, frequency, duration_seconds);
+    return;
+  }
+  const std::int16_t tone_hz = round_to_int16(frequency);
+  p.tones.play_tone(tone_hz, seconds_to_ticks(duration_seconds));
+  status_line(p, frequency, duration_seconds);
+}
+
+bool play_pass(Program& p, RunClock& run) {
+  const int n = static_cast<int>(p.state.count);
+  p.state.reserve_entry(n);
+  for (int j = 1; j <= n; ++j) {
+    p.screen.set_color(15);
+    abort_check(p);
+    enter_step(kListRunLine, "list run tone");
+    play_entry(p, j);
+    enter_step(kListRunLine, "list run minutes remaining");
+    p.screen.locate(11, 15);
+    p.screen.set_color(14);
+    p.screen.print_text("There are ", Ending::stay);
+    p.screen.print_using("###.#", minutes_remaining(p, run), Ending::stay);
+    p.screen.print_text(" minutes remaining ", Ending::stay);
+    tone_pause(p, run.clock());
+  }
+  return n >= 1;
+}
+
+}  // namespace
+
+Band band_around(float frequency, float duration_seconds, float sweep_percent) {
+  const float fraction = divide(sweep_percent, kPercent);
+  const float up = checked(1.0f + fraction);
+  const float down = checked(1.0f - fraction);
+  Band band;
+  band.hi = floored_product(frequency, up);
+  band.lo = floored_product(frequency, down);
+  band.step_seconds = divide(duration_seconds, checked(band.hi - band.lo));
+  return band;
+}
+
+Point list_run(Program& p) {
+  enter_step(kListRunLine, "list run questions");
+  p.screen.clear_screen();
+  p.screen.locate(3, 1);
+  p.state.minutes = p.input.input_number("How many minutes ");
+  p.state.sweep_percent =
+      p.input.input_number("What % of each frequency do you want to sweep C/R=0 ");
+  p.screen.locate(8, 1);
+  p.screen.set_color(31);
+  p.screen.print_text("Outputting frequencies.  To abort touch the / key.", Ending::end_line);
+  p.screen.set_color(14);
+  p.screen.locate(10, 1);
+  p.screen.print_text(" CPS  Sec.", Ending::end_line);
+
+  RunClock run(p);
+  run_passes(p, run, [&p, &run] { return play_pass(p, run); });
+  finish_screen(p);
+}
+
+}  // namespace zolt

@@ -1,0 +1,135 @@
+#include "runs/range_sweep.h"
+
+#include <string>
+
+#include "runs/run_pacing.h"
+#include "system/single_real.h"
+#include "system/step_place.h"
+
+namespace zolt {
+namespace {
+
+// Numbered points: the questions and each frequency up to its tone, then the rest of
+// each frequency's steps and the end screen.
+constexpr int kSweepLine = 500;
+constexpr int kAfterToneLine = 1;
+
+constexpr float kLowestBegin = 37.0f;
+constexpr float kHighestEnd = 32767.0f;
+
+// The continuous sweep moves 1 cycle per tone, each tone 1/90 s long.
+constexpr float kContinuousStep = 1.0f;
+constexpr float kContinuousToneSeconds = 1.0f / 90.0f;
+constexpr float kDefaultPauseSeconds = 0.1f;
+constexpr float kDefaultMinutes = 1.0f;
+
+// Tones shorter than this get the banner instead of a line each; tones longer than the
+// second one get their line and the pause.
+constexpr float kBannerBelowSeconds = 0.04f;
+constexpr float kPerToneAboveSeconds = 0.03f;
+
+constexpr int kEndScreenBlankColumns = 63;
+
+void ask_questions(Program& p) {
+  ProgramState& s = p.state;
+  p.screen.clear_screen();
+  p.screen.print_text("", Ending::end_line);
+  p.screen.print_text("This allows one to sweep a range of frequencies in steps or",
+                      Ending::end_line);
+  p.screen.print_text("using all of them in 1 cycle increments.", Ending::end_line);
+  p.screen.print_text("", Ending::end_line);
+  do {
+    s.sweep_begin = p.input.input_number("Beginning frequency (min=37)");
+  } while (s.sweep_begin < kLowestBegin);
+  do {
+    s.sweep_end = p.input.input_number("Ending frequency (max = 32767)");
+  } while (s.sweep_end < 0 || s.sweep_end > kHighestEnd);
+  s.sweep_step = p.input.input_number("Step size in cycles ENTER=continuous sweep ");
+  if (s.sweep_step == 0) {
+    s.sweep_step = kContinuousStep;
+    s.step_seconds = kContinuousToneSeconds;
+  } else {
+    s.pause_seconds = p.input.input_number("Delay between each pulse ENTER=1/10 (.1) ");
+    if (s.pause_seconds == 0) s.pause_seconds = kDefaultPauseSeconds;
+    s.step_seconds = p.input.input_number("Duration in seconds for each pulse");
+  }
+  s.minutes = p.input.input_number("How many minutes ");
+  if (s.minutes == 0) s.minutes = kDefaultMinutes;
+}
+
+void show_banner(Program& p) {
+  const ProgramState& s = p.state;
+  p.screen.set_color(31);
+  p.screen.locate(12, 10);
+  p.screen.print_text("Sweeping from ", Ending::stay);
+  p.screen.print_number(s.sweep_begin, Ending::stay);
+  p.screen.print_text(" to ", Ending::stay);
+  p.screen.print_number(s.sweep_end, Ending::stay);
+  p.screen.print_text(" cycles ", Ending::stay);
+  p.screen.print_number(s.minutes, Ending::stay);
+  p.screen.print_text(" times.", Ending::end_line);
+  p.screen.set_color(15);
+}
+
+void sweep_tone(Program& p, RunClock& run, float j) {
+  const ProgramState& s = p.state;
+  enter_step(kSweepLine, "range sweep tone");
+  abort_check(p);
+  const bool long_tone = s.step_seconds > kPerToneAboveSeconds;
+  if (long_tone) {
+    p.screen.locate(16, 1);
+    p.screen.print_text("Frequency ", Ending::stay);
+    p.screen.print_using("#####", j, Ending::stay);
+    p.screen.print_text("  Duration ", Ending::stay);
+    p.screen.print_number(s.step_seconds, Ending::stay);
+    p.screen.print_text(" seconds", Ending::end_line);
+  }
+  const std::int16_t tone_hz = round_to_int16(j);
+  p.tones.play_tone(tone_hz, seconds_to_ticks(s.step_seconds));
+  enter_step(kAfterToneLine, "range sweep minutes remaining");
+  p.screen.locate(18, 1);
+  p.screen.set_color(14);
+  p.screen.print_text("There are ", Ending::stay);
+  p.screen.print_using("###.#", minutes_remaining(p, run), Ending::stay);
+  p.screen.print_text(" minutes remaining ", Ending::stay);
+  if (long_tone) tone_pause(p, run.clock());
+}
+
+// One pass from the beginning towards the end, which with a negative step lies below.
+bool sweep_pass(Program& p, RunClock& run) {
+  enter_step(kSweepLine, "range sweep pass");
+  const float end = p.state.sweep_end;
+  const float step = p.state.sweep_step;
+  bool played = false;
+  for (float j = p.state.sweep_begin; step > 0 ? j <= end : j >= end; j = checked(j + step)) {
+    sweep_tone(p, run, j);
+    played = true;
+  }
+  return played;
+}
+
+[[noreturn]] void end_screen(Program& p) {
+  enter_step(kAfterToneLine, "range sweep end screen");
+  p.screen.locate(12, 1);
+  p.screen.print_text(std::string(kEndScreenBlankColumns, ' '), Ending::stay);
+  p.screen.locate(23, 1);
+  p.screen.print_text("All done.....", Ending::end_line);
+  p.screen.set_color(31);
+  p.screen.locate(23, 40);
+  p.screen.print_text("Touch any key to return to menu.", Ending::stay);
+  p.state.scratch_text = p.keys.wait_key();
+  restart();
+}
+
+}  // namespace
+
+Point range_sweep(Program& p) {
+  enter_step(kSweepLine, "range sweep questions");
+  ask_questions(p);
+  if (p.state.step_seconds < kBannerBelowSeconds) show_banner(p);
+  RunClock run(p);
+  run_passes(p, run, [&p, &run] { return sweep_pass(p, run); });
+  end_screen(p);
+}
+
+}  // namespace zolt

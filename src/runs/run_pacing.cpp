@@ -1,0 +1,80 @@
+#include "runs/run_pacing.h"
+
+#include <string>
+
+#include "system/single_real.h"
+#include "system/step_place.h"
+
+namespace zolt {
+namespace {
+
+constexpr float kSecondsPerMinute = 60.0f;
+
+// The day clock counts hundredths: an empty pass sleeps one, after which the clock has
+// moved on and the next test of the run's length can see a different time.
+constexpr double kEmptyPassSleepSeconds = 0.01;
+
+// Rows 5 and 10 of the run screens are cleared with this many blanks.
+constexpr int kFinishBlankColumns = 59;
+
+// Numbered points: the abort check and the tone pause report their own, whichever run
+// called them; the finish screen follows the list run's steps.
+constexpr int kAbortCheckLine = 1;
+constexpr int kTonePauseLine = 112;
+constexpr int kFinishScreenLine = 400;
+
+}  // namespace
+
+float seconds_to_ticks(float seconds) {
+  return checked(seconds * kTicksPerSecond);
+}
+
+float milliseconds_to_ticks(float milliseconds) {
+  return divide(milliseconds, kMillisecondsPerTick);
+}
+
+RunClock::RunClock(Program& p) : clock_(p.clock), start_(clock_.now()) {
+  p.state.run_start = start_.seconds;
+}
+
+float RunClock::elapsed_seconds() {
+  return ElapsedClock::seconds_between(start_, clock_.now());
+}
+
+void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass) {
+  while (!(run.elapsed_seconds() / kSecondsPerMinute > p.state.minutes)) {
+    if (!pass()) p.clock.sleep_seconds(kEmptyPassSleepSeconds);
+  }
+}
+
+float minutes_remaining(Program& p, RunClock& run) {
+  return checked(p.state.minutes - run.elapsed_seconds() / kSecondsPerMinute);
+}
+
+void abort_check(Program& p) {
+  PlaceScope place(kAbortCheckLine, "abort check");
+  if (p.keys.poll_key() == "/") restart();
+}
+
+void tone_pause(Program& p, ElapsedClock& clock) {
+  PlaceScope place(kTonePauseLine, "tone pause");
+  clock.wait_until(clock.now(), p.state.pause_seconds);
+}
+
+void finish_screen(Program& p) {
+  PlaceScope place(kFinishScreenLine, "finish screen");
+  const std::string blanks(kFinishBlankColumns, ' ');
+  p.screen.locate(5, 1);
+  p.screen.print_text(blanks, Ending::end_line);
+  p.screen.locate(10, 1);
+  p.screen.print_text(blanks, Ending::end_line);
+  p.screen.locate(23, 1);
+  p.screen.set_color(15);
+  p.screen.print_text("Finished with this run. ", Ending::stay);
+  p.screen.set_color(26);
+  p.screen.print_text("Touch anykey to continue.", Ending::stay);
+  p.state.scratch_text = p.keys.wait_key();
+  restart();
+}
+
+}  // namespace zolt

@@ -1,0 +1,62 @@
+#pragma once
+// What the tone runs share: the run's clock and the test of its length between passes,
+// the minutes remaining, the abort check, the pause after a tone and the finish screen.
+//
+// play_tone returns as soon as a tone is queued and the next play_tone waits for it to
+// end, so everything a run does after queuing a tone (its status line, the pause, the
+// next abort check) happens while that tone sounds; tones longer than that work follow
+// one another without a gap.
+
+#include <functional>
+
+#include "runs/elapsed_clock.h"
+#include "shell/program.h"
+
+namespace zolt {
+
+// Tone lengths are clock ticks: seconds times 18 (not 18.2), milliseconds over 55.555.
+inline constexpr float kTicksPerSecond = 18.0f;
+inline constexpr float kMillisecondsPerTick = 55.555f;
+
+// `seconds` in clock ticks, unrounded; error 6 when the product overflows.
+float seconds_to_ticks(float seconds);
+// `milliseconds` in clock ticks, unrounded; error 6 when the quotient overflows.
+float milliseconds_to_ticks(float milliseconds);
+
+// The time of one run, measured across midnight. Made once the run's questions are
+// answered and its header is shown: it reads the clock into run_start.
+class RunClock {
+ public:
+  explicit RunClock(Program& p);
+
+  // Seconds since run_start at this moment.
+  float elapsed_seconds();
+  // The clock every wait of the run measures with, so it sees each of the run's readings.
+  ElapsedClock& clock() { return clock_; }
+
+ private:
+  ElapsedClock clock_;
+  ClockMark start_;
+};
+
+// Plays passes while the run's minutes are not over: before each pass, the elapsed
+// minutes are compared with `minutes`, and a pass that has started always plays to its
+// end. `pass` returns whether it went through any tone; after a pass with none the loop
+// sleeps a clock hundredth, so an empty list waits out its minutes without spinning.
+void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass);
+
+// minutes minus the minutes elapsed since run_start, read now.
+float minutes_remaining(Program& p, RunClock& run);
+
+// Looks at the keyboard once without waiting: "/" restarts the program at once; any
+// other key is consumed and ignored.
+void abort_check(Program& p);
+
+// Waits until pause_seconds have passed by the clock; reads no key.
+void tone_pause(Program& p, ElapsedClock& clock);
+
+// The end of the list run and the pulsed run: rows 5 and 10 blanked, the finished
+// message on row 23, a key, then restart.
+[[noreturn]] void finish_screen(Program& p);
+
+}  // namespace zolt

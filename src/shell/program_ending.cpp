@@ -1,0 +1,57 @@
+#include "shell/program_ending.h"
+
+#include <time.h>
+
+namespace zolt {
+namespace {
+
+constexpr std::string_view kModuleName = "ZOLT    ";  // eight characters, padded
+
+// The short pause before the key wait, so that a key still held down from the answer
+// that failed does not end the program unseen.
+constexpr long kPauseBeforeKeyNanoseconds = 200'000'000;
+
+void pause_before_key() {
+  const timespec pause{0, kPauseBeforeKeyNanoseconds};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+std::string error_report_line(const RuntimeError& error) {
+  std::string line(error_message(error.number()));
+  line += " in line " + std::to_string(error.place().line);
+  line += " of module ";
+  line += kModuleName;
+  line += " at address " + address_of(error.place());
+  return line;
+}
+
+void report_error(Program& p, const ConsoleLink& console, const RuntimeError& error) {
+  const std::string line = error_report_line(error);
+  if (console.stdout_is_console) {
+    p.screen.new_line();
+    p.screen.put_text(line);
+    p.screen.new_line();
+  } else {
+    console.write_stdout("\r\n" + line + "\r\n");
+  }
+}
+
+void end_program(Program& p, const ConsoleLink& console, bool condition_pending) {
+  p.trap.reset();
+  p.tones.silence_tones();
+  if (!condition_pending || !console.stdin_is_console || !console.stdout_is_console) return;
+  p.screen.new_line();
+  p.screen.put_text("Hit any key to return to system");
+  pause_before_key();
+  console.keys.discard_typeahead();
+  try {
+    console.keys.read_key(true);
+  } catch (const EndOfInput&) {
+    // The keyboard went away: there is no key to wait for.
+  }
+  p.screen.new_line();
+}
+
+}  // namespace zolt

@@ -1,0 +1,70 @@
+#include "shell/program_loop.h"
+
+#include "runs/list_run.h"
+#include "runs/manual_entry.h"
+#include "runs/range_sweep.h"
+#include "shell/main_menu.h"
+#include "shell/restart.h"
+
+namespace zolt {
+namespace {
+
+// Where control goes after a raised error: the handler's point when it is trapped.
+std::optional<Point> trapped(Program& p, const ConsoleLink& console, const RuntimeError& e) {
+  if (auto handler = p.trap.on_error(e)) return handler;
+  report_error(p, console, e);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Point run_point(Point point, Program& p) {
+  switch (point) {
+    case Point::top:
+      return top_of_program(p);
+    case Point::menu_display:
+      return menu_display(p);
+    case Point::manual_entry:
+      return manual_entry(p);
+    case Point::list_run:
+      return list_run(p);
+    case Point::range_sweep:
+      return range_sweep(p);
+  }
+  return Point::top;
+}
+
+void run_program(Program& p, const ConsoleLink& console, PointRunner runner) {
+  Point next = Point::top;
+  for (;;) {
+    try {
+      next = runner(next, p);
+      continue;
+    } catch (const Transfer& transfer) {
+      next = transfer.to;
+      continue;
+    } catch (const RestartRequest&) {
+      perform_restart(p);
+      next = Point::top;
+      continue;
+    } catch (const RuntimeError& error) {
+      if (auto handler = trapped(p, console, error)) {
+        next = *handler;
+        continue;
+      }
+    } catch (const UntrappedError& untrapped) {
+      report_error(p, console, untrapped.error);
+    } catch (const ProgramEnd& end) {
+      end_program(p, console, end.condition_pending);
+      return;
+    } catch (const EndOfInput&) {
+      end_program(p, console, false);
+      return;
+    }
+    // An error was reported: the ending follows with a condition pending.
+    end_program(p, console, true);
+    return;
+  }
+}
+
+}  // namespace zolt

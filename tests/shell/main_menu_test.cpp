@@ -1,0 +1,89 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/shell_fixture.h"
+
+namespace zolt {
+namespace {
+
+using testing::ShellFixture;
+
+enum class Outcome { to_manual_entry, to_range_sweep, restarted, quitted };
+
+Outcome answer_menu(ShellFixture& f, std::string_view answer) {
+  f.keys.type(answer).type("\r");
+  EXPECT_EQ(top_of_program(f.program), Point::menu_display);
+  try {
+    const Point next = menu_display(f.program);
+    if (next == Point::manual_entry) return Outcome::to_manual_entry;
+    if (next == Point::range_sweep) return Outcome::to_range_sweep;
+    ADD_FAILURE() << "unexpected point";
+  } catch (const RestartRequest&) {
+    return Outcome::restarted;
+  } catch (const ProgramEnd& end) {
+    EXPECT_FALSE(end.condition_pending);
+    return Outcome::quitted;
+  }
+  return Outcome::restarted;
+}
+
+TEST(MainMenu, DispatchesItsAnswersExactly) {
+  const struct {
+    std::string_view answer;
+    Outcome expected;
+  } cases[] = {
+      {"1", Outcome::to_manual_entry}, {"1.0", Outcome::to_manual_entry},
+      {"2", Outcome::to_range_sweep},  {"10", Outcome::quitted},
+      {"1 0", Outcome::quitted},       {"", Outcome::restarted},
+      {"1.5", Outcome::restarted},     {"5", Outcome::restarted},
+      {"11", Outcome::restarted},      {"-1", Outcome::restarted},
+  };
+  for (const auto& c : cases) {
+    ShellFixture f;
+    EXPECT_EQ(answer_menu(f, c.answer), c.expected) << "answer '" << c.answer << "'";
+  }
+}
+
+TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {
+  ShellFixture f;
+  answer_menu(f, "5");
+  EXPECT_EQ(f.state.pause_seconds, 0.1f);
+  EXPECT_EQ(f.row(8), "1 = Enter frequencies manually");
+  EXPECT_EQ(f.row(9), "2 = Select a range of frequencies with steps or continuous sweep.");
+  EXPECT_EQ(f.row(13), "Touching the / key will abort a session after tone finished.");
+  EXPECT_EQ(f.row(16), "8 = The Zolt technology.  A brief explanation.");
+  EXPECT_EQ(f.row(18), "10 = Quit");
+  EXPECT_EQ(f.row(21), "Make selection and press ENTER ? 5");
+  for (int row : {1, 8, 21, 25}) {
+    EXPECT_EQ(f.screen.cell(row, 80).attribute, (Attribute{14, 1, false})) << "row " << row;
+  }
+}
+
+TEST(MainMenu, BadNumberIsAskedAgainBelowRedoFromStart) {
+  ShellFixture f;
+  EXPECT_EQ(answer_menu(f, "abc\r10"), Outcome::quitted);
+  // The second answer, on row 24, scrolled the window by a row when it was entered.
+  EXPECT_EQ(f.row(20), "Make selection and press ENTER ? abc");
+  EXPECT_EQ(f.row(21), "");
+  EXPECT_EQ(f.row(22), "Redo from start");
+  EXPECT_EQ(f.row(23), "Make selection and press ENTER ? 10");
+  EXPECT_EQ(f.row(24), "");
+}
+
+TEST(MainMenu, MenuDisplayDrawsOverTheScreenWithoutClearingIt) {
+  ShellFixture f;
+  f.screen.set_color(14, 1);
+  f.screen.clear_screen();
+  f.screen.locate(23, 1);
+  f.screen.print_text("Enter frequency # 3  9=Finished? 20", Ending::end_line);
+  f.state.count = 2;
+  f.keys.type("1\r");
+  EXPECT_EQ(menu_display(f.program), Point::manual_entry);
+  EXPECT_EQ(f.row(8), "1 = Enter frequencies manually");
+  EXPECT_EQ(f.row(23), "Enter frequency # 3  9=Finished? 20");
+  EXPECT_EQ(f.state.count, 2);
+}
+
+}  // namespace
+}  // namespace zolt

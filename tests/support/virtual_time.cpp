@@ -1,0 +1,132 @@
+#include "support/virtual_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "system/runtime_error.h"
+#include "system/single_real.h"
+
+namespace zolt::testing {
+namespace {
+
+constexpr std::int64_t kDayNanoseconds = 86'400'000'000'000;
+constexpr std::int64_t kHundredthNanoseconds = 10'000'000;
+
+// Tone length rules of the device: a tick is 22 units of two thirds of a fast period,
+// and the counts are 16 bits.
+constexpr float kUnitsPerTick = 22.0f;
+constexpr double kMostPeriods = 65535.0;
+
+struct Reach {
+  bool sounds;
+  double until;
+};
+
+// How long `tone` really sounded given the silences: a silence cuts a sounding tone off
+// and drops one still waiting.
+Reach reach_of(const RecordedTone& tone, const std::vector<double>& silences) {
+  for (double s : silences) {
+    if (s < tone.queued_at || s >= tone.end()) continue;
+    return {s >= tone.start, s};
+  }
+  return {true, tone.end()};
+}
+
+}  // namespace
+
+VirtualClock::VirtualClock(double time_of_day_seconds)
+    : now_ns_(std::llround(time_of_day_seconds * 1e9)) {}
+
+float VirtualClock::clock_seconds() {
+  ++readings_;
+  if (++reads_without_time_ > kSpinReadings) {
+    throw std::logic_error("the clock is read over and over with no time passing");
+  }
+  const std::int64_t of_day = now_ns_ % kDayNanoseconds;
+  const std::int64_t hundredths_total = of_day / kHundredthNanoseconds;
+  const long hundredths = static_cast<long>(hundredths_total % 100);
+  const long seconds_total = static_cast<long>(hundredths_total / 100);
+  const long h = seconds_total / 3600, m = seconds_total / 60 % 60, s = seconds_total % 60;
+  const long double value =
+      static_cast<long double>(((h * 60 + m) * 60 + s) * 100 + hundredths) / 100;
+  return static_cast<float>(value);
+}
+
+void VirtualClock::sleep_seconds(double seconds) {
+  ++sleeps_;
+  if (seconds > 0) moved(now_ns_ + std::llround(seconds * 1e9));
+}
+
+void VirtualClock::advance_to(double seconds) {
+  const std::int64_t target = std::llround(seconds * 1e9);
+  if (target > now_ns_) moved(target);
+}
+
+void VirtualClock::moved(std::int64_t to_ns) {
+  if (to_ns == now_ns_) return;
+  now_ns_ = to_ns;
+  reads_without_time_ = 0;
+  if (now() > kRunawaySeconds) throw std::logic_error("virtual time ran away");
+}
+
+double RecordingToneDevice::busy_until() const {
+  double until = 0;
+  for (const RecordedTone& tone : tones_) {
+    const Reach reach = reach_of(tone, silences_);
+    if (reach.sounds) until = std::max(until, reach.until);
+  }
+  return until;
+}
+
+bool RecordingToneDevice::sounding_at(double t) const {
+  for (const RecordedTone& tone : tones_) {
+    const Reach reach = reach_of(tone, silences_);
+    if (reach.sounds && tone.start <= t && t < reach.until) return true;
+  }
+  return false;
+}
+
+void RecordingToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {
+  const double called_at = clock_.now();
+  if (std::signbit(duration_ticks)) raise_error(error::illegal_function_call);
+  if (duration_ticks == 0) {
+    silence_tones();
+    return;
+  }
+  if (round_to_int32(duration_ticks) > 65535) raise_error(error::illegal_function_call);
+  const double units =
+      std::min(std::nearbyint(static_cast<double>(duration_ticks * kUnitsPerTick)), kMostPeriods);
+  if (units == 0) return;
+
+  // Held while the sounding tone has two or more fast periods left, or one waits: that
+  // is until one fast period before the last queued tone ends (or starts, if it waits).
+  const double busy = busy_until();
+  if (busy > called_at) {
+    const RecordedTone& last = tones_.back();
+    const double release = (last.start > called_at ? last.start : busy) - kFastPeriodSeconds;
+    clock_.advance_to(release);
+  }
+  if (frequency != 0 && frequency < 37) raise_error(error::illegal_function_call);
+
+  const auto n = static_cast<std::uint32_t>(units);
+  RecordedTone tone;
+  tone.frequency = frequency;
+  tone.duration_ticks = duration_ticks;
+  tone.length_periods = std::min<std::uint32_t>(n + n / 2, 65535);
+  tone.called_at = called_at;
+  tone.queued_at = clock_.now();
+  tone.start = std::max(tone.queued_at, busy_until());
+  tones_.push_back(tone);
+}
+
+void RecordingToneDevice::beep() {
+  clock_.advance_to(busy_until());
+  beeps_.push_back(clock_.now());
+}
+
+void RecordingToneDevice::silence_tones() {
+  silences_.push_back(clock_.now());
+}
+
+}  // namespace zolt::testing

@@ -1,0 +1,87 @@
+#pragma once
+// Time that passes only when the program waits: a day clock whose sleeps advance it, and
+// a tone device that records every tone with the virtual time it starts sounding and
+// holds its caller exactly as long as the real device would. Runs are then checked to
+// the fast period with no real time passing.
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/day_clock.h"
+#include "sound/tone_device.h"
+
+namespace zolt::testing {
+
+// One fast period of the tone device: 2048 cycles of the 1,193,182 Hz timer clock.
+inline constexpr double kFastPeriodSeconds = 2048.0 / 1193182.0;
+
+// A loop that reads the clock without ever waiting would spin forever on virtual time;
+// the clock throws std::logic_error instead once it is read kSpinReadings times in a row
+// with no time passing, or once virtual time passes kRunawaySeconds.
+class VirtualClock : public DayClock {
+ public:
+  static constexpr int kSpinReadings = 1'000'000;
+  static constexpr double kRunawaySeconds = 40 * 86400.0;
+
+  // Starts at `time_of_day_seconds` after midnight of day 0.
+  explicit VirtualClock(double time_of_day_seconds = 36000.0);
+
+  // The time of day as the system clock gives it: hours, minutes, seconds and whole
+  // hundredths, divided out in extended precision and rounded to single precision.
+  float clock_seconds() override;
+  // Advances virtual time by `seconds` (nothing for a negative value).
+  void sleep_seconds(double seconds) override;
+
+  // Seconds since midnight of day 0 (not wrapped at midnight).
+  double now() const { return static_cast<double>(now_ns_) * 1e-9; }
+  void advance_to(double seconds);
+  int sleeps() const { return sleeps_; }
+  int readings() const { return readings_; }
+
+ private:
+  void moved(std::int64_t to_ns);
+  std::int64_t now_ns_;
+  int reads_without_time_ = 0;
+  int sleeps_ = 0;
+  int readings_ = 0;
+};
+
+// A tone as the device took it.
+struct RecordedTone {
+  std::int16_t frequency = 0;
+  float duration_ticks = 0;
+  std::uint32_t length_periods = 0;
+  double called_at = 0;  // virtual seconds at the play_tone call
+  double queued_at = 0;  // when play_tone let the caller go
+  double start = 0;      // when it starts sounding
+  double end() const { return start + length_periods * kFastPeriodSeconds; }
+};
+
+// Follows the tone device's rules: the same errors for frequencies and durations, the
+// same lengths in fast periods, tones queued back to back, and the caller held while the
+// sounding tone has two or more fast periods left or a tone is already waiting.
+class RecordingToneDevice : public ToneDevice {
+ public:
+  explicit RecordingToneDevice(VirtualClock& clock) : clock_(clock) {}
+
+  void play_tone(std::int16_t frequency, float duration_ticks) override;
+  void beep() override;
+  void silence_tones() override;
+
+  // Tones that were queued, in order (a silenced tone stays recorded).
+  const std::vector<RecordedTone>& tones() const { return tones_; }
+  // Virtual times of silence_tones calls and of bells.
+  const std::vector<double>& silences() const { return silences_; }
+  const std::vector<double>& beeps() const { return beeps_; }
+  // Whether a tone sounds at virtual time `t` (silence_tones cuts it off).
+  bool sounding_at(double t) const;
+
+ private:
+  double busy_until() const;
+  VirtualClock& clock_;
+  std::vector<RecordedTone> tones_;
+  std::vector<double> silences_;
+  std::vector<double> beeps_;
+};
+
+}  // namespace zolt::testing
