@@ -35,7 +35,12 @@ void AlsaPcmOutput::set_up() {
   snd_pcm_hw_params_alloca(&hw);
   check(snd_pcm_hw_params_any(pcm_, hw), "no configuration");
   check(snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED), "access");
-  if (snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
+  const snd_pcm_type_t type = snd_pcm_type(pcm_);
+  fast_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+  // ALSA's file plugin labels float samples as 32-bit integers in the WAV header it
+  // writes, so a file gets 16-bit samples, which it labels right.
+  if (type == SND_PCM_TYPE_FILE ||
+      snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
     format_ = SND_PCM_FORMAT_S16;
     check(snd_pcm_hw_params_set_format(pcm_, hw, format_), "sample format");
   }
@@ -60,8 +65,6 @@ void AlsaPcmOutput::set_up() {
   check(snd_pcm_sw_params_set_start_threshold(pcm_, sw, 1), "start threshold");
   check(snd_pcm_sw_params_set_avail_min(pcm_, sw, period), "wake-up size");
   check(snd_pcm_sw_params(pcm_, sw), "cannot set software parameters");
-  const snd_pcm_type_t type = snd_pcm_type(pcm_);
-  fast_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
 }
 
 void AlsaPcmOutput::recover(int error, const char* doing) {

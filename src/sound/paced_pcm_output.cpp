@@ -21,7 +21,7 @@ PacedPcmOutput::PacedPcmOutput(int rate_hz, std::size_t period_frames, std::size
 std::int64_t PacedPcmOutput::played_frames() const {
   if (!running_) return 0;
   const __int128 elapsed = now_ns_() - start_ns_;
-  return static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second);
+  return std::min(written_, static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second));
 }
 
 std::size_t PacedPcmOutput::room_frames() {
@@ -45,6 +45,14 @@ void PacedPcmOutput::write(const float* samples, std::size_t frames) {
     written_ = passed_on_ = 0;
     unplayed_.clear();
   }
+  // Time that passed with nothing to play was silence.
+  const __int128 elapsed = now_ns_() - start_ns_;
+  const auto now_frames = static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second);
+  if (now_frames > written_) {
+    if (device_)
+      unplayed_.insert(unplayed_.end(), static_cast<std::size_t>(now_frames - written_), 0.0f);
+    written_ = now_frames;
+  }
   if (device_) unplayed_.insert(unplayed_.end(), samples, samples + frames);
   written_ += static_cast<std::int64_t>(frames);
   pass_played_on();
@@ -52,7 +60,7 @@ void PacedPcmOutput::write(const float* samples, std::size_t frames) {
 
 void PacedPcmOutput::pass_played_on() {
   if (!device_) return;
-  const std::int64_t due = std::min(played_frames(), written_) - passed_on_;
+  const std::int64_t due = played_frames() - passed_on_;
   if (due <= 0) return;
   device_->write(unplayed_.data(), static_cast<std::size_t>(due));
   unplayed_.erase(unplayed_.begin(), unplayed_.begin() + due);

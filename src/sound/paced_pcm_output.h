@@ -4,8 +4,8 @@
 // in front of a device that takes samples faster than real time (ALSA's null or file
 // plugin), which then receives each sample when the clock says it has been played.
 //
-// Its clock never loses time: a writer that comes late finds the room it missed and
-// catches up, so the timeline stays on the monotonic clock.
+// Like a device, it plays silence while it has nothing: samples written after a pause
+// start when they are written, and the pause reaches the device behind as silence.
 
 #include <cstdint>
 #include <functional>
@@ -35,9 +35,10 @@ class PacedPcmOutput : public PcmOutput {
   void drop() override;
   void drain() override;
   bool running() const override { return running_; }
+  bool silent_when_starved() const override { return true; }
   std::uint64_t underruns() const override { return device_ ? device_->underruns() : 0; }
 
-  // Frames played since the stream started, by the clock.
+  // Frames played since the stream started (silence of pauses included).
   std::int64_t played_frames() const;
 
  private:
@@ -51,7 +52,7 @@ class PacedPcmOutput : public PcmOutput {
   bool real_clock_;  // drain() sleeps only on the real clock
   bool running_ = false;
   std::int64_t start_ns_ = 0;
-  std::int64_t written_ = 0;
+  std::int64_t written_ = 0;     // frames, silence of pauses included
   std::int64_t passed_on_ = 0;   // frames handed to device_
   std::vector<float> unplayed_;  // written_ - passed_on_ frames, oldest first
 };

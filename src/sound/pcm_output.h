@@ -38,6 +38,10 @@ class PcmOutput {
   // True from the first write until drop() or drain().
   virtual bool running() const = 0;
 
+  // True when running dry is harmless (it plays silence and keeps time), so no silence
+  // need be written to keep the stream going between tones.
+  virtual bool silent_when_starved() const { return false; }
+
   // Underruns seen and recovered from.
   virtual std::uint64_t underruns() const = 0;
 };

@@ -15,15 +15,16 @@ void ring_terminal_bell() {
 
 }  // namespace
 
-std::unique_ptr<PcmOutput> open_sound_card() {
-  auto device = AlsaPcmOutput::open();
+std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
+  auto device = AlsaPcmOutput::open(device_name);
   if (!device->faster_than_real_time()) return device;
   const int rate = device->rate_hz();
   const std::size_t period = device->period_frames(), buffer = device->buffer_frames();
   return std::make_unique<PacedPcmOutput>(rate, period, buffer, std::move(device));
 }
 
-SoundCardToneDevice::SoundCardToneDevice() : SoundCardToneDevice(open_sound_card) {}
+SoundCardToneDevice::SoundCardToneDevice()
+    : SoundCardToneDevice([] { return open_sound_card(); }) {}
 
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
                                          std::function<void()> ring_bell)

@@ -41,8 +41,8 @@ class SoundCardToneDevice : public ToneDevice {
   TonePlayer player_;
 };
 
-// Opens ALSA's default device, behind the paced stand-in when it takes samples faster
-// than real time; throws PcmFailure with ALSA's reason.
-std::unique_ptr<PcmOutput> open_sound_card();
+// Opens ALSA's default device (or `device_name`), behind the paced stand-in when it
+// takes samples faster than real time; throws PcmFailure with ALSA's reason.
+std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name = "default");
 
 }  // namespace zolt

@@ -50,7 +50,7 @@ ToneEngine::Boundary ToneEngine::pass_boundary(HoldRule hold) {
   } else if (step == FastPeriodStep::switched_off) {
     renderer_.change_pitch(at, 0);
     running_ = false;
-    sound_end_ = static_cast<std::int64_t>(std::floor(at)) + 1 + 2 * renderer_.latency();
+    sound_end_ = static_cast<std::int64_t>(std::floor(at)) + 1 + renderer_.latency();
   }
   clock_.advance();
   return Boundary::passed;

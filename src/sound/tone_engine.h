@@ -41,8 +41,10 @@ class ToneEngine {
   std::int64_t position() const { return renderer_.position(); }
   // True while fast periods are being counted (from a tone's start to the device off).
   bool running() const { return running_; }
-  // The first stream sample after which the last ended tone is silent.
+  // The stream sample where the last ended tone ends (the middle of its closing step).
   std::int64_t sound_end() const { return sound_end_; }
+  // The first stream sample after which the last ended tone's closing step has settled.
+  std::int64_t tail_end() const { return sound_end_ + renderer_.latency(); }
   // Samples before the next fast period's boundary is reached (0 when it is due now).
   std::int64_t frames_to_boundary() const;
   // Tones that ended with nothing queued while a caller was inside play_tone.

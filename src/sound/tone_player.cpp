@@ -19,6 +19,9 @@ constexpr std::size_t silent_buffer_frames = 2880;
 // and this much more queued: the hold never starves the device.
 constexpr std::int64_t hold_margin_ns = 5'000'000;
 
+// The shortest sleep of the player between two looks at the device.
+constexpr std::int64_t min_sleep_ns = 1'000'000;
+
 std::int64_t frames_to_ns(std::int64_t frames, int rate_hz) {
   return frames * ns_per_second / rate_hz;
 }
@@ -146,7 +149,11 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
     std::lock_guard lock(control_.mutex());
     sounding = control_.timeline().tone_active();
   }
-  const std::size_t target = sounding ? output_->buffer_frames() : silence_fill_periods * period;
+  const std::size_t idle_fill = output_->silent_when_starved() ? 0 : silence_fill_periods * period;
+  std::size_t target = sounding ? output_->buffer_frames() : idle_fill;
+  // The last tone's closing step must be written out to be heard, whatever the fill.
+  const std::int64_t tail = engine_->tail_end() - engine_->position();
+  if (!sounding && tail > 0) target = std::max(target, queued + static_cast<std::size_t>(tail));
   const int rate = output_->rate_hz();
   if (queued < target && room > 0) {
     const std::size_t frames = std::min({room, target - queued, period});
@@ -201,7 +208,8 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
     const std::int64_t played = engine_->position() - static_cast<std::int64_t>(queued);
     wait_frames = std::min(wait_frames, engine_->sound_end() - played);
   }
-  wait_frames = std::max<std::int64_t>(wait_frames, static_cast<std::int64_t>(period) / 4);
+  // At least a millisecond: a device whose room lags its delay must not spin the player.
+  wait_frames = std::max<std::int64_t>(wait_frames, rate / 1000);
   std::int64_t deadline = now + frames_to_ns(wait_frames, rate);
   if (!sounding && idle_since_ns >= 0) deadline = std::min(deadline, idle_since_ns + grace_ns);
   wake_.wait_until(deadline);

@@ -33,7 +33,7 @@ TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
   server_->start_recording(wav);
   int bells = 0;
   {
-    SoundCardToneDevice device(open_sound_card, [&bells] { ++bells; });
+    SoundCardToneDevice device([] { return open_sound_card(); }, [&bells] { ++bells; });
     device.play_tone(440, 9);
     device.play_tone(880, 9);
     device.play_tone(0, 4);  // silent, 132 fast periods
@@ -74,7 +74,7 @@ TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   const std::string wav = server_->folder() + "/silenced.wav";
   server_->start_recording(wav);
   {
-    SoundCardToneDevice device(open_sound_card, [] {});
+    SoundCardToneDevice device([] { return open_sound_card(); }, [] {});
     device.play_tone(500, 90);  // five seconds
     device.play_tone(600, 90);
     usleep(500000);

@@ -29,7 +29,7 @@ class KeepingDevice : public PcmOutput {
   std::vector<float>& kept_;
 };
 
-TEST(PacedPcmOutput, PlaysAtItsRateOnTheClockAndCatchesUpWhenLate) {
+TEST(PacedPcmOutput, PlaysAtItsRateOnTheClockAndSilenceWhenStarved) {
   std::int64_t now = 1'000'000'000;
   PacedPcmOutput out(48000, 480, 2880, nullptr, [&now] { return now; });
   EXPECT_EQ(out.room_frames(), 2880u);
@@ -40,9 +40,12 @@ TEST(PacedPcmOutput, PlaysAtItsRateOnTheClockAndCatchesUpWhenLate) {
   now += 10'000'000;  // 10 ms: 480 frames played
   EXPECT_EQ(out.queued_frames(), 2400u);
   EXPECT_EQ(out.room_frames(), 480u);
-  now += 100'000'000;  // 60 ms later than the buffer lasts: the clock does not wait
+  now += 100'000'000;  // 60 ms past the end of what was written
   EXPECT_EQ(out.queued_frames(), 0u);
-  EXPECT_EQ(out.room_frames(), 2880u + 2400u);
+  EXPECT_EQ(out.room_frames(), 2880u);
+  EXPECT_EQ(out.played_frames(), 2880);
+  out.write(block.data(), 480);  // starts now, after 2400 frames of silence
+  EXPECT_EQ(out.queued_frames(), 480u);
   EXPECT_EQ(out.played_frames(), 5280);
   out.drop();
   EXPECT_FALSE(out.running());
@@ -65,9 +68,24 @@ TEST(PacedPcmOutput, AFastDeviceGetsExactlyWhatWasPlayed) {
   now += 5'000'000;  // 240 more, then silence_tones drops the rest
   out.drop();
   EXPECT_EQ(kept.size(), 1200u);
-  out.write(block.data(), 100);
-  out.drain();  // the virtual clock never sleeps; everything written is played
+  now += 10'000'000;
+  out.write(block.data(), 100);  // a new stream after the drop
+  out.drain();                   // the virtual clock never sleeps; everything written is played
   EXPECT_EQ(kept.size(), 1300u);
+  EXPECT_EQ(kept[1200], 0.0f);
+
+  // A pause within a stream reaches the device as silence of its length.
+  kept.clear();
+  out.write(block.data() + 1, 480);
+  now += 50'000'000;  // 480 played, then 1920 frames of nothing
+  out.write(block.data() + 1, 480);
+  now += 10'000'000;
+  out.room_frames();
+  ASSERT_EQ(kept.size(), 480u + 1920u + 480u);
+  EXPECT_EQ(kept[479], 480.0f);
+  EXPECT_EQ(kept[480], 0.0f);
+  EXPECT_EQ(kept[2399], 0.0f);
+  EXPECT_EQ(kept[2400], 1.0f);
 }
 
 }  // namespace
