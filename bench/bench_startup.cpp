@@ -48,7 +48,8 @@ Sample run_once(const char* program, const char* ready) {
     if (got <= 0) break;
     seen.append(buffer, static_cast<std::size_t>(got));
     if (!answered && ready && seen.find(ready) != std::string::npos) {
-      sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      sample.seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       answered = true;
       (void)!write(master, "10\r", 3);
     }
@@ -57,7 +58,8 @@ Sample run_once(const char* program, const char* ready) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!ready) {
-    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   sample.peak_kib = usage.ru_maxrss;
   close(master);
@@ -80,9 +82,10 @@ void report(const char* name, const char* program, const char* ready) {
 }  // namespace
 
 int main() {
-  std::printf("start-up: process start to the menu on the terminal (%d runs; goal under 20 ms, "
-              "peak memory under 8 MB)\n",
-              kRuns);
+  std::printf(
+      "start-up: process start to the menu on the terminal (%d runs; goal under 20 ms, "
+      "peak memory under 8 MB)\n",
+      kRuns);
   report("zolt", ZOLT_BINARY, kMenuPrompt);
   report("/bin/true", "/bin/true", nullptr);
   return 0;

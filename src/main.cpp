@@ -1,1 +1,57 @@
-int main() { return 0; }
+// zolt: a text-mode tone generator. Sets up the terminal, the screen, the sound and the
+// clock, runs the program from its top until it ends, and gives the terminal back.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "console/line_input.h"
+#include "console/terminal_session.h"
+#include "console/text_screen.h"
+#include "shell/program_loop.h"
+#include "sound/keyboard.h"
+#include "sound/sound_card_tone_device.h"
+#include "sound/system_day_clock.h"
+
+namespace {
+
+void write_stdout(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+int main() {
+  using namespace zolt;
+  auto session = TerminalSession::open();
+  try {
+    SoundCardToneDevice tones;
+    TextScreen screen;
+    screen.attach(session->view());
+    screen.set_bell([&tones] { tones.beep(); });
+    SystemDayClock clock;
+    LineInput input(screen, session->keys(), [&tones] { tones.beep(); });
+    Keyboard keyboard(session->keys());
+    ErrorTrap trap;
+    ProgramState state;
+    Program program{state, screen, input, tones, clock, keyboard, trap};
+    const ConsoleLink console{session->keys(), session->stdin_is_console(),
+                              session->stdout_is_console(), write_stdout};
+    run_program(program, console);
+    session->close();
+    if (const std::string notice = tones.closing_notice(); !notice.empty()) {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    session->close();
+    std::fprintf(stderr, "zolt: %s\n", e.what());
+    return 1;
+  }
+}

@@ -69,8 +69,8 @@ TEST(ProgramLoop, UntrappedErrorIsReportedBelowTheCursorThenAsksForAKey) {
   f.screen.print_text("There are ", Ending::stay);
   f.keys.type("x");
   run_program(f.program, f.link, fails_with_overflow);
-  const std::string report = "Overflow in line 400 of module ZOLT     at address " +
-                             address_of({400, "list run tone"});
+  const std::string report =
+      "Overflow in line 400 of module ZOLT     at address " + address_of({400, "list run tone"});
   EXPECT_EQ(f.row(12), report);
   EXPECT_EQ(f.row(13), "");
   EXPECT_EQ(f.row(14), "Hit any key to return to system");

@@ -1,0 +1,140 @@
+// The program in a real terminal: the menu, refused answers, the ways out.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/tmux_session.h"
+
+namespace zolt {
+namespace {
+
+using testing::TmuxSession;
+
+constexpr std::string_view kPrompt = "Make selection and press ENTER ? ";
+
+// `first` ending a row of the 80-column screen and `second` starting the next one.
+std::string rows_of(std::string_view first, std::string_view second) {
+  return std::string(first) + std::string(80 - first.size(), ' ') + "\n" + std::string(second);
+}
+
+// Keys typed in the moment after "Hit any key to return to system" appears are discarded
+// on purpose; a test waits this long before it presses its key.
+void let_the_key_prompt_settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+struct MenuSession {
+  MenuSession() : tmux(ZOLT_BINARY) { EXPECT_TRUE(tmux.wait_for_text(kPrompt)); }
+  void answer(std::string_view text) {
+    tmux.type(text);
+    tmux.press("Enter");
+  }
+  TmuxSession tmux;
+};
+
+TEST(MenuOnTheTerminal, ShowsItsRowsInYellowOnBlue) {
+  MenuSession s;
+  EXPECT_EQ(trimmed(s.tmux.row(8)), "1 = Enter frequencies manually");
+  EXPECT_EQ(trimmed(s.tmux.row(11)), "4 = Run a stored file");
+  EXPECT_EQ(trimmed(s.tmux.row(17)), "9 = Help");
+  EXPECT_EQ(trimmed(s.tmux.row(18)), "10 = Quit");
+  EXPECT_EQ(s.tmux.row(21).substr(0, kPrompt.size()), kPrompt);
+  EXPECT_EQ(s.tmux.cursor(), std::make_pair(21, 34));
+  EXPECT_FALSE(s.tmux.alternate_screen_on());
+  // Bright yellow (SGR 93) on blue (SGR 44) from the first row on, and nothing else.
+  const std::string screen = s.tmux.text_with_attributes();
+  EXPECT_NE(screen.find("93"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("44"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\x1b[49m"), std::string::npos) << screen;
+}
+
+TEST(MenuOnTheTerminal, RefusedAnswersAreAskedAgain) {
+  MenuSession s;
+  s.answer("abc");
+  ASSERT_TRUE(s.tmux.wait_for_text(rows_of("Redo from start", "Make selection")));
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "abc");
+  EXPECT_EQ(trimmed(s.tmux.row(22)), "");
+  EXPECT_EQ(trimmed(s.tmux.row(23)), "Redo from start");
+  EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(kPrompt)));
+
+  s.answer("1E39");
+  EXPECT_TRUE(s.tmux.wait_for_text(rows_of("Overflow", "Redo from start"))) << s.tmux.text();
+}
+
+TEST(MenuOnTheTerminal, UnknownAnswerRedrawsTheMenuOnAClearedScreen) {
+  MenuSession s;
+  s.answer("5");
+  ASSERT_TRUE(s.tmux.wait_for_text_gone("ENTER ? 5"));
+  ASSERT_TRUE(s.tmux.wait_for_text(kPrompt));
+  EXPECT_EQ(trimmed(s.tmux.row(21)), trimmed(std::string(kPrompt)));
+  EXPECT_EQ(trimmed(s.tmux.row(22)), "");
+}
+
+TEST(MenuOnTheTerminal, QuitLeavesTheMenuAndTheTerminalAsItWas) {
+  MenuSession s;
+  s.answer("10");
+  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+  EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
+  EXPECT_FALSE(s.tmux.alternate_screen_on());
+  EXPECT_EQ(trimmed(s.tmux.row(8)), "1 = Enter frequencies manually");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "10");
+}
+
+TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
+  MenuSession s;
+  s.tmux.type("12");
+  s.tmux.press("C-c");
+  ASSERT_TRUE(s.tmux.wait_for_text("Hit any key to return to system"));
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "12*Break*");
+  EXPECT_EQ(trimmed(s.tmux.row(22)), "Hit any key to return to system");
+  EXPECT_FALSE(s.tmux.has_exited());
+  let_the_key_prompt_settle();
+  s.tmux.press("x");
+  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+  EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
+}
+
+TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
+  MenuSession s;
+  for (std::string_view answer : {"1", "40000", "1", "9", "0", ""}) s.answer(answer);
+  ASSERT_TRUE(s.tmux.wait_for_text("Hit any key to return to system"));
+  const std::string screen = s.tmux.text();
+  EXPECT_NE(screen.find("Overflow in line 400 of module ZOLT     at address "), std::string::npos)
+      << screen;
+  let_the_key_prompt_settle();
+  s.tmux.press("Enter");
+  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+  EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
+}
+
+TEST(MenuOnTheTerminal, RedirectedInputAnswersWithLineFeeds) {
+  TmuxSession tmux("sh -c \"printf '5\\\\n10\\\\n' | " + std::string(ZOLT_BINARY) + "\"");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
+  EXPECT_NE(tmux.text().find(std::string(kPrompt) + "10"), std::string::npos) << tmux.text();
+}
+
+TEST(MenuOnTheTerminal, KillLeavesTheTerminalAsItWas) {
+  for (const char* signal : {"TERM", "HUP", "INT"}) {
+    MenuSession s;
+    const auto pid = s.tmux.program_pid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(std::system(("kill -" + std::string(signal) + " " + std::to_string(*pid)).c_str()),
+              0);
+    EXPECT_TRUE(s.tmux.wait_for_exit()) << signal;
+    EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after()) << signal;
+    EXPECT_FALSE(s.tmux.alternate_screen_on()) << signal;
+  }
+}
+
+}  // namespace
+}  // namespace zolt
