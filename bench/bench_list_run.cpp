@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -43,9 +45,23 @@ double cpu_seconds(pid_t pid) {
   return cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat");
 }
 
-// The program's own thread (whose id is the process id) apart from the others.
-double main_thread_cpu_seconds(pid_t pid) {
-  return cpu_seconds_of("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+// Exact CPU seconds of each thread of `pid` (the scheduler's own count of the time on a
+// processor, where the stat file's figures are sampled at the clock tick), by the
+// thread's name and id.
+std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
+  std::map<std::string, double> result;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    std::ifstream schedstat(task.path() / "schedstat");
+    unsigned long long on_cpu_ns = 0;
+    schedstat >> on_cpu_ns;
+    result[name + " (" + task.path().filename().string() + ")"] =
+        static_cast<double>(on_cpu_ns) / 1e9;
+  }
+  return result;
 }
 
 bool answer(zolt::testing::TmuxSession& tmux, const std::string& question,
@@ -78,23 +94,30 @@ int main() {
   tmux.press("Enter");
   const auto start = Clock::now();
   const double cpu_start = cpu_seconds(*pid);
-  const double main_cpu_start = main_thread_cpu_seconds(*pid);
+  const auto threads_start = thread_cpu_seconds(*pid);
   if (!tmux.wait_for_text("Finished with this run.", std::chrono::seconds(90))) return 1;
   const double run_seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = cpu_seconds(*pid) - cpu_start;
-  const double main_cpu = main_thread_cpu_seconds(*pid) - main_cpu_start;
+  const auto threads_end = thread_cpu_seconds(*pid);
   tmux.type("x");
   answer(tmux, "Make selection and press ENTER", "10");
   tmux.wait_for_exit();
 
-  const double percent = 100.0 * cpu / run_seconds;
+  std::map<std::string, double> used;
+  double exact_cpu = 0;
+  for (const auto& [thread, seconds] : threads_end) {
+    const auto start_entry = threads_start.find(thread);
+    used[thread] = seconds - (start_entry == threads_start.end() ? 0 : start_entry->second);
+    exact_cpu += used[thread];
+  }
+  const double percent = 100.0 * exact_cpu / run_seconds;
   std::printf("list run of 1 minute, 440 Hz for 1 s per pass, real sound path\n");
   std::printf("  cpu time     %.3f s over %.2f s = %.2f %% of one core (goal: under %.0f %%) %s\n",
-              cpu, run_seconds, percent, kCpuGoalPercent,
+              exact_cpu, run_seconds, percent, kCpuGoalPercent,
               percent < kCpuGoalPercent ? "met" : "NOT MET");
-  std::printf(
-      "               of which %.3f s in the program's thread, %.3f s in the others (sound)\n",
-      main_cpu, cpu - main_cpu);
+  for (const auto& [thread, seconds] : used)
+    std::printf("                 %-24s %.3f s\n", thread.c_str(), seconds);
+  std::printf("               (%.2f s counted at the clock tick, the whole process)\n", cpu);
   std::printf(
       "  run length   %.3f s for %.0f s requested: %+.3f s (a run may overrun by up "
       "to one pass, here 1.12 s; the screen is read every 25 ms)\n",

@@ -65,6 +65,7 @@ void AlsaPcmOutput::set_up() {
   check(snd_pcm_sw_params_set_start_threshold(pcm_, sw, 1), "start threshold");
   check(snd_pcm_sw_params_set_avail_min(pcm_, sw, period), "wake-up size");
   check(snd_pcm_sw_params(pcm_, sw), "cannot set software parameters");
+  fetch_descriptors();
 }
 
 void AlsaPcmOutput::recover(int error, const char* doing) {
@@ -94,6 +95,16 @@ std::size_t AlsaPcmOutput::queued_frames() {
     return buffer_frames_ - room;
   }
   return static_cast<std::size_t>(delay);
+}
+
+PcmOutput::Levels AlsaPcmOutput::levels() {
+  snd_pcm_sframes_t room = 0, delay = 0;
+  if (snd_pcm_avail_delay(pcm_, &room, &delay) < 0 || room < 0) return PcmOutput::levels();
+  const std::size_t queued =
+      !running_    ? 0
+      : delay >= 0 ? static_cast<std::size_t>(delay)
+                   : buffer_frames_ - std::min(static_cast<std::size_t>(room), buffer_frames_);
+  return {std::min(static_cast<std::size_t>(room), buffer_frames_), queued};
 }
 
 const void* AlsaPcmOutput::converted(const float* samples, std::size_t frames) {
@@ -137,16 +148,32 @@ void AlsaPcmOutput::write(const float* samples, std::size_t frames) {
   }
 }
 
+void AlsaPcmOutput::fetch_descriptors() {
+  descriptors_.resize(static_cast<std::size_t>(std::max(snd_pcm_poll_descriptors_count(pcm_), 0)));
+  const int count = snd_pcm_poll_descriptors(pcm_, descriptors_.data(),
+                                             static_cast<unsigned>(descriptors_.size()));
+  descriptors_.resize(static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void AlsaPcmOutput::room_events(std::vector<pollfd>& fds) {
+  // Plugins such as the sound server's map their descriptors' events to the stream's;
+  // asking them also resets what would otherwise stay signalled.
+  unsigned short events = 0;
+  snd_pcm_poll_descriptors_revents(pcm_, fds.data(), static_cast<unsigned>(fds.size()), &events);
+}
+
 void AlsaPcmOutput::drop() {
   snd_pcm_drop(pcm_);
   snd_pcm_prepare(pcm_);
   running_ = false;
+  fetch_descriptors();
 }
 
 void AlsaPcmOutput::drain() {
   snd_pcm_drain(pcm_);
   snd_pcm_prepare(pcm_);
   running_ = false;
+  fetch_descriptors();
 }
 
 }  // namespace zolt

@@ -15,11 +15,13 @@
 
 namespace zolt {
 
-// About 10 ms periods in a buffer of about 60 ms: room enough for a player woken late
-// by a busy machine, short enough that the sound follows the program closely.
+// About 20 ms periods in a buffer of about 80 ms: room enough for a player woken late
+// by a busy machine, short enough that the sound follows the program closely. Through a
+// sound server each period costs the player and the server's client thread a wake-up
+// (tens of microseconds each): 10 ms periods would double the CPU time of playing.
 inline constexpr int wanted_rate_hz = 48000;
-inline constexpr unsigned wanted_period_us = 10000;
-inline constexpr unsigned wanted_buffer_us = 60000;
+inline constexpr unsigned wanted_period_us = 20000;
+inline constexpr unsigned wanted_buffer_us = 80000;
 
 class AlsaPcmOutput : public PcmOutput {
  public:
@@ -35,11 +37,14 @@ class AlsaPcmOutput : public PcmOutput {
   std::size_t buffer_frames() const override { return buffer_frames_; }
   std::size_t room_frames() override;
   std::size_t queued_frames() override;
+  Levels levels() override;
   void write(const float* samples, std::size_t frames) override;
   void drop() override;
   void drain() override;
   bool running() const override { return running_; }
   std::uint64_t underruns() const override { return underruns_; }
+  const std::vector<pollfd>& room_descriptors() override { return descriptors_; }
+  void room_events(std::vector<pollfd>& fds) override;
 
   // True for ALSA's null and file plugins, which take samples as fast as they come.
   bool faster_than_real_time() const { return fast_; }
@@ -51,6 +56,8 @@ class AlsaPcmOutput : public PcmOutput {
   // Recovers from an underrun or a suspend; throws PcmFailure for anything else.
   void recover(int error, const char* doing);
   const void* converted(const float* samples, std::size_t frames);
+  // Fetched once the stream is prepared; a plugin may set new ones when it prepares again.
+  void fetch_descriptors();
 
   snd_pcm_t* pcm_;
   snd_pcm_format_t format_ = SND_PCM_FORMAT_FLOAT;
@@ -64,6 +71,7 @@ class AlsaPcmOutput : public PcmOutput {
   std::uint32_t dither_state_ = 0x2545F491u;
   std::vector<float> float_frames_;
   std::vector<std::int16_t> int_frames_;
+  std::vector<pollfd> descriptors_;
 };
 
 }  // namespace zolt

@@ -3,10 +3,13 @@
 // in blocks as room frees up. The ALSA adapter is the real one; a paced twin stands in
 // when there is no device (or one that takes samples faster than real time).
 
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zolt {
 
@@ -28,6 +31,16 @@ class PcmOutput {
   virtual std::size_t room_frames() = 0;
   // Frames written and not yet played. Throws PcmFailure.
   virtual std::size_t queued_frames() = 0;
+  // Both of the above, from one look at the device where it can give both at once
+  // (through a sound server every look is a round of locking in its client library).
+  struct Levels {
+    std::size_t room = 0;
+    std::size_t queued = 0;
+  };
+  virtual Levels levels() {
+    const std::size_t room = room_frames();
+    return {room, running() ? queued_frames() : 0};
+  }
   // Writes `frames` samples (at most room_frames()) and starts the stream when it is
   // stopped. Throws PcmFailure.
   virtual void write(const float* samples, std::size_t frames) = 0;
@@ -41,6 +54,15 @@ class PcmOutput {
   // True when running dry is harmless (it plays silence and keeps time), so no silence
   // need be written to keep the stream going between tones.
   virtual bool silent_when_starved() const { return false; }
+
+  // Descriptors to poll for room: ready once a period of room is free. None for a
+  // device that is waited for by the clock alone.
+  virtual const std::vector<pollfd>& room_descriptors() {
+    static const std::vector<pollfd> none;
+    return none;
+  }
+  // Makes sense of what poll() said about room_descriptors() (which it may reset).
+  virtual void room_events(std::vector<pollfd>&) {}
 
   // Underruns seen and recovered from.
   virtual std::uint64_t underruns() const = 0;

@@ -32,6 +32,7 @@ ToneEngine::Boundary ToneEngine::pass_boundary(HoldRule hold) {
     if (!running_) {
       if (!timeline.tone_active()) return Boundary::passed;
       running_ = true;
+      ++starts_;
       clock_.restart(renderer_.position());
     }
     if (timeline.ends_here() && control_.callers_inside() > 0) {
@@ -86,6 +87,11 @@ RenderResult ToneEngine::render(float* out, std::size_t frames, HoldRule hold) {
     renderer_.render(out + result.frames, chunk);
     result.frames += chunk;
   }
+}
+
+bool ToneEngine::silence_pending() const {
+  std::lock_guard lock(control_.mutex());
+  return control_.silence_count() != silence_seen_;
 }
 
 void ToneEngine::cut() {

@@ -35,6 +35,8 @@ class ToneEngine {
   RenderResult render(float* out, std::size_t frames, HoldRule hold);
   // After silence_tones: the wave stops at once and the device is off.
   void cut();
+  // True when silence_tones has run since the last cut() (what render() reports).
+  bool silence_pending() const;
 
   int rate_hz() const { return rate_hz_; }
   // The stream index of the next sample that render() writes.
@@ -47,6 +49,8 @@ class ToneEngine {
   std::int64_t tail_end() const { return sound_end_ + renderer_.latency(); }
   // Samples before the next fast period's boundary is reached (0 when it is due now).
   std::int64_t frames_to_boundary() const;
+  // How often the device started from off (the first tone after silence).
+  std::uint64_t starts() const { return starts_; }
   // Tones that ended with nothing queued while a caller was inside play_tone.
   std::uint64_t late_joins() const { return late_joins_; }
   const SquareRenderer& renderer() const { return renderer_; }
@@ -64,6 +68,7 @@ class ToneEngine {
   std::uint64_t silence_seen_ = 0;
   std::int64_t sound_end_ = 0;
   std::uint64_t late_joins_ = 0;
+  std::uint64_t starts_ = 0;
 };
 
 }  // namespace zolt

@@ -1,5 +1,7 @@
 #include "sound/tone_player.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "sound/paced_pcm_output.h"
@@ -8,9 +10,10 @@ namespace zolt {
 namespace {
 
 constexpr std::int64_t ns_per_second = 1000000000;
-// While nothing sounds the stream is kept this many periods ahead, so that a new tone
-// is heard after about 20 ms, not after a whole buffer.
-constexpr std::size_t silence_fill_periods = 2;
+// While nothing sounds the stream is kept this far ahead, so that a new tone is heard
+// within 30 ms, not after a whole buffer; the player tops it up a period at a time when
+// a period less than this is left.
+constexpr std::int64_t silence_fill_ns = 30'000'000;
 // The silent timer's sizes, as a device's: 10 ms periods, 60 ms buffer at 48 kHz.
 constexpr int silent_rate_hz = 48000;
 constexpr std::size_t silent_period_frames = 480;
@@ -19,7 +22,8 @@ constexpr std::size_t silent_buffer_frames = 2880;
 // and this much more queued: the hold never starves the device.
 constexpr std::int64_t hold_margin_ns = 5'000'000;
 
-// The shortest sleep of the player between two looks at the device.
+// The shortest sleep of the player between two looks at the device: a device whose
+// room lags its delay must not spin it.
 constexpr std::int64_t min_sleep_ns = 1'000'000;
 
 std::int64_t frames_to_ns(std::int64_t frames, int rate_hz) {
@@ -30,7 +34,11 @@ std::int64_t frames_to_ns(std::int64_t frames, int rate_hz) {
 
 TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device)
     : control_(control), wake_(wake), open_device_(std::move(open_device)) {
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this] {
+    // Named so that a look at the process's threads tells the player apart.
+    pthread_setname_np(pthread_self(), "zolt-sound");
+    run();
+  });
 }
 
 TonePlayer::~TonePlayer() {
@@ -53,7 +61,6 @@ void TonePlayer::run() {
   while (wait_for_tone()) {
     prepare_output();
     std::int64_t idle_since_ns = -1;
-    stream_fresh_ = true;
     for (bool ended = false; !ended;) {
       if (stopping_) {
         output_->drop();
@@ -123,6 +130,26 @@ void TonePlayer::device_failed(const std::string& reason) {
   use_silent_timer(engine_->rate_hz());
 }
 
+void TonePlayer::cut_off() {
+  const std::int64_t seen = monotonic_ns();
+  output_->drop();
+  engine_->cut();
+  std::lock_guard lock(stats_mutex_);
+  stats_.last_silenced_ns = seen;
+  stats_.last_drop_ns = monotonic_ns();
+}
+
+void TonePlayer::note_start(std::size_t queued_before, std::size_t written) {
+  const std::int64_t now = monotonic_ns();
+  const std::size_t after = output_->queued_frames();
+  std::lock_guard lock(stats_mutex_);
+  stats_.last_start_ns = now;
+  stats_.last_start_queued_frames = queued_before;
+  stats_.last_start_device_delay_frames =
+      after > queued_before + written ? after - queued_before - written : 0;
+  stats_.starts = engine_->starts();
+}
+
 std::size_t TonePlayer::hold_guard_frames() const {
   return output_->period_frames() +
          static_cast<std::size_t>(hold_margin_ns * output_->rate_hz() / ns_per_second);
@@ -141,40 +168,51 @@ bool TonePlayer::heard_check(std::size_t queued) {
 // One round of the stream: writes what the device has room for, or sleeps until it
 // has. Returns true when the stream has stopped (silenced, or idle past the grace time).
 bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
+  // Before anything else: asking the device how it stands can take a sound server's
+  // round trip.
+  if (engine_->silence_pending()) {
+    cut_off();
+    return true;
+  }
   const std::size_t period = output_->period_frames();
-  const std::size_t queued = output_->running() ? output_->queued_frames() : 0;
-  const std::size_t room = output_->room_frames();
+  const std::size_t buffer = output_->buffer_frames();
+  // The fill is judged by the device's ring (its room), the delay only serves for when
+  // sound is heard: through a sound server the delay also counts the server's latency.
+  const PcmOutput::Levels levels = output_->levels();
+  const std::size_t room = std::min(levels.room, buffer);
+  const std::size_t filled = output_->running() ? buffer - room : 0;
+  const std::size_t queued = levels.queued;
   bool sounding = engine_->running();
   if (!sounding) {
     std::lock_guard lock(control_.mutex());
     sounding = control_.timeline().tone_active();
   }
-  const std::size_t idle_fill = output_->silent_when_starved() ? 0 : silence_fill_periods * period;
-  std::size_t target = sounding ? output_->buffer_frames() : idle_fill;
+  const std::size_t idle_fill =
+      output_->silent_when_starved()
+          ? 0
+          : static_cast<std::size_t>(silence_fill_ns * output_->rate_hz() / ns_per_second);
+  std::size_t target = sounding ? buffer : idle_fill;
   // The last tone's closing step must be written out to be heard, whatever the fill.
   const std::int64_t tail = engine_->tail_end() - engine_->position();
-  if (!sounding && tail > 0) target = std::max(target, queued + static_cast<std::size_t>(tail));
+  if (!sounding && tail > 0)
+    target = std::min(buffer, std::max(target, filled + static_cast<std::size_t>(tail)));
   const int rate = output_->rate_hz();
-  if (queued < target && room > 0) {
-    const std::size_t frames = std::min({room, target - queued, period});
+  // Written a period at a time (less only to reach a smaller target), so that the
+  // player wakes about once a period.
+  const std::size_t wanted = filled < target ? std::min(period, target - filled) : 0;
+  if (wanted > 0 && room >= wanted) {
+    const std::size_t frames = std::min({room, target - filled, period});
     const HoldRule hold =
-        queued > hold_guard_frames() ? HoldRule::while_caller_inside : HoldRule::never;
+        filled > hold_guard_frames() ? HoldRule::while_caller_inside : HoldRule::never;
+    const std::uint64_t starts = engine_->starts();
     const RenderResult result = engine_->render(block_.data(), frames, hold);
     if (result.silenced) {
-      output_->drop();
-      engine_->cut();
-      std::lock_guard lock(stats_mutex_);
-      stats_.last_drop_ns = monotonic_ns();
+      cut_off();
       return true;
     }
     if (result.frames > 0) {
       output_->write(block_.data(), result.frames);
-      if (stream_fresh_ && sounding) {
-        std::lock_guard lock(stats_mutex_);
-        stats_.last_start_ns = monotonic_ns();
-        stats_.last_start_queued_frames = queued;
-        stream_fresh_ = false;
-      }
+      if (engine_->starts() != starts) note_start(queued, result.frames);
     }
     {
       std::lock_guard lock(stats_mutex_);
@@ -183,11 +221,18 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
     }
     if (result.held) {
       const auto slack =
-          static_cast<std::int64_t>(queued) - static_cast<std::int64_t>(hold_guard_frames());
+          static_cast<std::int64_t>(filled) - static_cast<std::int64_t>(hold_guard_frames());
       wake_.wait_until(monotonic_ns() + frames_to_ns(std::max<std::int64_t>(slack, 0), rate));
       return false;
     }
-    if (result.frames == frames) return false;
+    if (result.frames == frames) {
+      // With less than another period free, the device says when there is: no second
+      // look now.
+      const std::size_t room_left = room - frames;
+      if (room_left < period && sounding)
+        wait_for_room(monotonic_ns() + frames_to_ns(period - room_left, rate));
+      return false;
+    }
   }
   const bool heard = heard_check(queued);
   const std::int64_t now = monotonic_ns();
@@ -200,20 +245,35 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
       return true;
     }
   }
-  // Sleep until a period's room has freed below the target, or until the last tone's
-  // sound has been heard, or a notice.
+  // Sleep until a period's room has freed below the target, until the last tone's
+  // sound has been heard, until the grace time is over, or a notice.
   std::int64_t wait_frames =
-      static_cast<std::int64_t>(queued + period) - static_cast<std::int64_t>(target);
-  if (!heard) {
+      static_cast<std::int64_t>(filled + period) - static_cast<std::int64_t>(target);
+  if (target == 0) wait_frames = grace_ns * rate / ns_per_second;
+  if (!heard && !sounding) {
     const std::int64_t played = engine_->position() - static_cast<std::int64_t>(queued);
     wait_frames = std::min(wait_frames, engine_->sound_end() - played);
   }
-  // At least a millisecond: a device whose room lags its delay must not spin the player.
-  wait_frames = std::max<std::int64_t>(wait_frames, rate / 1000);
   std::int64_t deadline = now + frames_to_ns(wait_frames, rate);
-  if (!sounding && idle_since_ns >= 0) deadline = std::min(deadline, idle_since_ns + grace_ns);
-  wake_.wait_until(deadline);
+  if (!sounding && heard) deadline = std::min(deadline, idle_since_ns + grace_ns);
+  deadline = std::max(deadline, now + min_sleep_ns);
+  if (wanted > 0) {
+    wait_for_room(deadline);
+  } else {
+    wake_.wait_until(deadline);
+  }
   return false;
+}
+
+// Waits for a period of room: the device's descriptors say when, `expected_ns` (when
+// the room should be there by the clock) plus a period is the backstop.
+void TonePlayer::wait_for_room(std::int64_t expected_ns) {
+  poll_fds_ = output_->room_descriptors();
+  const auto period = static_cast<std::int64_t>(output_->period_frames());
+  wake_.wait_until(std::max(expected_ns, monotonic_ns() + min_sleep_ns) +
+                       frames_to_ns(period, output_->rate_hz()),
+                   poll_fds_);
+  output_->room_events(poll_fds_);
 }
 
 }  // namespace zolt

@@ -31,9 +31,15 @@ struct PlayerStats {
   int rate_hz = 0;
   std::size_t period_frames = 0;
   std::size_t buffer_frames = 0;
-  std::int64_t last_drop_ns = 0;             // when silence_tones' drop was done
-  std::int64_t last_start_ns = 0;            // when the last tone from an idle stream was written
-  std::size_t last_start_queued_frames = 0;  // frames queued ahead of it then
+  std::int64_t last_silenced_ns = 0;  // when the player saw silence_tones and stopped writing
+  std::int64_t last_drop_ns = 0;      // when the device had dropped what it held
+  // The last start of the device from off: when its first samples were written, the
+  // frames queued ahead of them then, and the device's own delay for them after the
+  // write (what the sound server adds), all without the renderer's latency below.
+  std::int64_t last_start_ns = 0;
+  std::size_t last_start_queued_frames = 0;
+  std::size_t last_start_device_delay_frames = 0;
+  std::uint64_t starts = 0;
 };
 
 class TonePlayer {
@@ -67,6 +73,10 @@ class TonePlayer {
   bool heard_check(std::size_t queued);
   void device_failed(const std::string& reason);
   std::size_t hold_guard_frames() const;
+  // silence_tones: stops writing and drops what the device holds.
+  void cut_off();
+  void note_start(std::size_t queued_before, std::size_t written);
+  void wait_for_room(std::int64_t expected_ns);
 
   ToneControl& control_;
   WakeSignal& wake_;
@@ -74,8 +84,8 @@ class TonePlayer {
   std::unique_ptr<PcmOutput> output_;
   std::unique_ptr<ToneEngine> engine_;
   std::vector<float> block_;
+  std::vector<pollfd> poll_fds_;
   bool silent_timer_ = false;
-  bool stream_fresh_ = true;
   std::int64_t quiet_since_ns_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex stats_mutex_;

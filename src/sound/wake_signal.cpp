@@ -2,10 +2,10 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zolt {
@@ -25,13 +25,10 @@ std::int64_t monotonic_ns() {
   return static_cast<std::int64_t>(now.tv_sec) * ns_per_second + now.tv_nsec;
 }
 
-WakeSignal::WakeSignal()
-    : event_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
+WakeSignal::WakeSignal() : event_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 WakeSignal::~WakeSignal() {
   close(event_fd_);
-  close(timer_fd_);
 }
 
 void WakeSignal::notify() {
@@ -40,16 +37,26 @@ void WakeSignal::notify() {
 }
 
 bool WakeSignal::wait_until(std::int64_t deadline_ns) {
-  itimerspec timer{};
-  if (deadline_ns >= 0) timer.it_value = to_timespec(deadline_ns > 0 ? deadline_ns : 1);
-  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &timer, nullptr);
-  pollfd fds[2] = {{event_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
-  }
+  std::vector<pollfd> none;
+  return wait_until(deadline_ns, none);
+}
+
+bool WakeSignal::wait_until(std::int64_t deadline_ns, std::vector<pollfd>& extra) {
+  fds_.assign(1, pollfd{event_fd_, POLLIN, 0});
+  fds_.insert(fds_.end(), extra.begin(), extra.end());
+  int ready = 0;
+  do {
+    // A timeout relative to now, taken again after an interruption: the clock read costs
+    // no system call, an absolute timer would cost two more per wake-up.
+    timespec timeout{};
+    if (deadline_ns >= 0)
+      timeout = to_timespec(std::max<std::int64_t>(deadline_ns - monotonic_ns(), 0));
+    ready = ppoll(fds_.data(), fds_.size(), deadline_ns >= 0 ? &timeout : nullptr, nullptr);
+  } while (ready < 0 && errno == EINTR);
+  for (std::size_t i = 0; i < extra.size(); ++i) extra[i].revents = fds_[i + 1].revents;
+  if (ready <= 0 || (fds_[0].revents & POLLIN) == 0) return false;
   std::uint64_t count = 0;
-  const bool notified = read(event_fd_, &count, sizeof count) == sizeof count;
-  [[maybe_unused]] const ssize_t expired = read(timer_fd_, &count, sizeof count);
-  return notified;
+  return read(event_fd_, &count, sizeof count) == sizeof count;
 }
 
 void WakeSignal::sleep_until(std::int64_t deadline_ns) {

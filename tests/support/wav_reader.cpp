@@ -20,6 +20,11 @@ std::uint32_t little_endian(const unsigned char* bytes, int count) {
 }
 
 float sample_at(const unsigned char* bytes, std::uint16_t format, int bits) {
+  if (format == format_float && bits == 64) {
+    double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return static_cast<float>(value);
+  }
   if (format == format_float) {
     float value;
     std::memcpy(&value, bytes, sizeof value);
@@ -60,7 +65,7 @@ WavSound read_wav(const std::string& path) {
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (size == 0 || size == 0xFFFFFFFF || body + size > file.size()) size = file.size() - body;
       const bool known = (format == format_pcm && (bits == 16 || bits == 24 || bits == 32)) ||
-                         (format == format_float && bits == 32);
+                         (format == format_float && (bits == 32 || bits == 64));
       if (!known || sound.channels < 1) throw std::runtime_error(path + ": unknown sample format");
       const std::size_t frame_bytes = static_cast<std::size_t>(bits / 8 * sound.channels);
       for (std::size_t frame = 0; (frame + 1) * frame_bytes <= size; ++frame)

@@ -1,5 +1,5 @@
 #pragma once
-// Reads a WAV file (16, 24 or 32-bit integer PCM, or 32-bit float, plain or extensible
+// Reads a WAV file (16, 24 or 32-bit integer PCM, or 32 or 64-bit float, plain or extensible
 // format) into one channel of float samples in -1 to 1.
 
 #include <string>
