@@ -1,6 +1,7 @@
 // zolt: a text-mode tone generator. Sets up the terminal, the screen, the sound and the
 // clock, runs the program from its top until it ends, and gives the terminal back.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,10 @@ void write_stdout(std::string_view text) {
 
 int main() {
   using namespace zolt;
+  // A reader of standard output that has gone (zolt | head) makes a write fail rather
+  // than kill the program with the terminal still raw. A program started from here must
+  // get the default back before it is executed.
+  signal(SIGPIPE, SIG_IGN);
   auto session = TerminalSession::open();
   try {
     SoundCardToneDevice tones;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -50,11 +51,12 @@ TEST(MenuOnTheTerminal, ShowsItsRowsInYellowOnBlue) {
   EXPECT_EQ(s.tmux.row(21).substr(0, kPrompt.size()), kPrompt);
   EXPECT_EQ(s.tmux.cursor(), std::make_pair(21, 34));
   EXPECT_FALSE(s.tmux.alternate_screen_on());
-  // Bright yellow (SGR 93) on blue (SGR 44) from the first row on, and nothing else.
+  // Bright yellow (SGR 93) on blue (SGR 44) from the first cell on, and no change of
+  // attributes anywhere after it.
   const std::string screen = s.tmux.text_with_attributes();
-  EXPECT_NE(screen.find("93"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("44"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("\x1b[49m"), std::string::npos) << screen;
+  const std::string colours = "\x1b[93m\x1b[44m";
+  EXPECT_EQ(screen.rfind(colours + "Zolt tone generator", 0), 0u) << screen;
+  EXPECT_EQ(screen.find("\x1b[", colours.size()), std::string::npos) << screen;
 }
 
 TEST(MenuOnTheTerminal, RefusedAnswersAreAskedAgain) {
@@ -114,6 +116,23 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
   s.tmux.press("Enter");
   EXPECT_EQ(s.tmux.wait_for_exit(), 0);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
+}
+
+// Standard output into a pipe whose reader has gone: the report cannot be written, and
+// the program still ends normally with the terminal as it was.
+TEST(MenuOnTheTerminal, ClosedOutputPipeStillEndsNormally) {
+  TmuxSession tmux("sh -c \"" + std::string(ZOLT_BINARY) + "; echo \\$? > status\" | true");
+  ASSERT_TRUE(tmux.wait_for_text(kPrompt));
+  for (std::string_view answer : {"1", "40000", "1", "9", "0", ""}) {
+    tmux.type(answer);
+    tmux.press("Enter");
+  }
+  EXPECT_TRUE(tmux.wait_for_exit());
+  EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
+  std::ifstream status(tmux.folder() + "/status");
+  int code = -1;
+  status >> code;
+  EXPECT_EQ(code, 0);
 }
 
 TEST(MenuOnTheTerminal, RedirectedInputAnswersWithLineFeeds) {

@@ -67,7 +67,7 @@ TEST(ProgramLoop, UntrappedErrorIsReportedBelowTheCursorThenAsksForAKey) {
   f.screen.clear_screen();
   f.screen.locate(11, 15);
   f.screen.print_text("There are ", Ending::stay);
-  f.keys.type("x");
+  f.keys.type("xy");
   run_program(f.program, f.link, fails_with_overflow);
   const std::string report =
       "Overflow in line 400 of module ZOLT     at address " + address_of({400, "list run tone"});
@@ -76,17 +76,51 @@ TEST(ProgramLoop, UntrappedErrorIsReportedBelowTheCursorThenAsksForAKey) {
   EXPECT_EQ(f.row(14), "Hit any key to return to system");
   EXPECT_EQ(f.screen.row(), 15);
   EXPECT_EQ(f.screen.column(), 1);
-  EXPECT_EQ(f.keys.waiting(), 0u);  // keys typed before the prompt are discarded
+  EXPECT_EQ(f.keys.waiting(), 0u);  // both typed before the prompt: discarded, none taken
   EXPECT_EQ(f.tones.silenced, 1);
   EXPECT_TRUE(f.written.empty());
 }
 
 TEST(ProgramLoop, ReportGoesToRedirectedOutputAsPlainLinesWithoutAKeyWait) {
-  ShellFixture f(false);
+  ShellFixture f;  // the keyboard is the console, standard output is not
+  f.link.stdout_is_console = false;
+  f.keys.type("k");
   run_program(f.program, f.link, fails_with_overflow);
   EXPECT_EQ(f.written, "\r\nOverflow in line 400 of module ZOLT     at address " +
                            address_of({400, "list run tone"}) + "\r\n");
-  EXPECT_EQ(f.row(1), "");
+  EXPECT_EQ(f.keys.waiting(), 1u);  // no key discarded or waited for
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(f.row(row), "") << row;
+}
+
+// Fills the state and installs a trap, restarts, and looks at what the top sees then.
+Point restarts_with_everything_set(Point point, Program& p) {
+  static bool restarted = false;
+  if (point == Point::top && restarted) {
+    EXPECT_EQ(p.state.count, 0);
+    for (std::size_t i = 0; i < p.state.freq.size(); ++i) {
+      EXPECT_EQ(p.state.freq[i], 0.0f) << i;
+      EXPECT_EQ(p.state.dur[i], 0.0f) << i;
+    }
+    EXPECT_EQ(p.state.pause_seconds, 0.0f);
+    EXPECT_TRUE(p.state.set_name.empty());
+    EXPECT_FALSE(p.trap.handler());
+    restarted = false;
+    quit();
+  }
+  p.state.count = 2;
+  p.state.freq.assign({0.0f, 440.0f, 880.0f});
+  p.state.dur.assign({0.0f, 1.0f, 2.0f});
+  p.state.pause_seconds = 0.5f;
+  p.state.set_name = "CALM";
+  p.trap.trap_errors(Point::menu_display);
+  restarted = true;
+  restart();
+}
+
+TEST(ProgramLoop, RestartClearsTheStateAndTheTrap) {
+  ShellFixture f;
+  run_program(f.program, f.link, restarts_with_everything_set);
+  EXPECT_EQ(f.tones.silenced, 2);  // the restart and the ending
 }
 
 Point handler_fails_again(Point point, Program& p) {
