@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace zolt {
@@ -19,9 +21,20 @@ namespace {
 constexpr int kMagic16 = 0432;
 constexpr int kMagic32 = 01036;
 constexpr std::size_t kHeaderBytes = 12;
-// The positions of enter_ca_mode and exit_ca_mode in terminfo's string table.
+// The positions of enter_ca_mode, exit_ca_mode and keypad_xmit in terminfo's strings.
 constexpr std::size_t kEnterCaMode = 28;
 constexpr std::size_t kExitCaMode = 40;
+constexpr std::size_t kKeypadXmit = 89;
+// DECKPAM, the application mode of the numeric keypad.
+constexpr std::string_view kKeypadApplicationMode = "\033=";
+
+// Where an entry's string capabilities are: their count, the offset of their 16-bit
+// offsets and of the text that the offsets point into.
+struct StringTable {
+  std::size_t count = 0;
+  std::size_t offsets = 0;
+  std::size_t text = 0;
+};
 
 int word_at(const std::string& data, std::size_t offset) {
   return static_cast<unsigned char>(data[offset]) |
@@ -66,22 +79,51 @@ std::vector<std::string> subfolders_of(const std::string& term) {
 
 }  // namespace
 
-std::string without_alternate_screen(std::string entry) {
-  if (entry.size() < kHeaderBytes) return {};
+std::optional<StringTable> string_table_of(const std::string& entry) {
+  if (entry.size() < kHeaderBytes) return std::nullopt;
   const int magic = word_at(entry, 0);
-  if (magic != kMagic16 && magic != kMagic32) return {};
+  if (magic != kMagic16 && magic != kMagic32) return std::nullopt;
   const std::size_t names = static_cast<std::size_t>(word_at(entry, 2));
   const std::size_t booleans = static_cast<std::size_t>(word_at(entry, 4));
   const std::size_t numbers = static_cast<std::size_t>(word_at(entry, 6));
-  const std::size_t strings = static_cast<std::size_t>(word_at(entry, 8));
-  if (strings <= kExitCaMode) return entry;  // neither capability is there
-  std::size_t offsets = kHeaderBytes + names + booleans;
-  offsets += offsets % 2;
-  offsets += numbers * (magic == kMagic32 ? 4 : 2);
-  if (offsets + strings * 2 > entry.size()) return {};
+  StringTable table;
+  table.count = static_cast<std::size_t>(word_at(entry, 8));
+  table.offsets = kHeaderBytes + names + booleans;
+  table.offsets += table.offsets % 2;
+  table.offsets += numbers * (magic == kMagic32 ? 4 : 2);
+  table.text = table.offsets + table.count * 2;
+  if (table.text + static_cast<std::size_t>(word_at(entry, 10)) > entry.size()) return std::nullopt;
+  return table;
+}
+
+std::string without_alternate_screen(std::string entry) {
+  const std::optional<StringTable> table = string_table_of(entry);
+  if (!table) return {};
+  if (table->count <= kExitCaMode) return entry;  // neither capability is there
   for (std::size_t capability : {kEnterCaMode, kExitCaMode}) {
-    entry[offsets + capability * 2] = static_cast<char>(0xFF);
-    entry[offsets + capability * 2 + 1] = static_cast<char>(0xFF);
+    entry[table->offsets + capability * 2] = static_cast<char>(0xFF);
+    entry[table->offsets + capability * 2 + 1] = static_cast<char>(0xFF);
+  }
+  return entry;
+}
+
+std::string with_numeric_keypad(std::string entry) {
+  const std::optional<StringTable> table = string_table_of(entry);
+  if (!table || table->count <= kKeypadXmit) return entry;
+  const std::size_t slot = table->offsets + kKeypadXmit * 2;
+  const int offset = word_at(entry, slot);
+  if (offset >= 0x8000) return entry;  // absent or cancelled
+  const std::size_t start = table->text + static_cast<std::size_t>(offset);
+  const std::size_t end = entry.find('\0', start);
+  if (start >= entry.size() || end == std::string::npos) return entry;
+  const std::string_view value(entry.data() + start, end - start);
+  if (value.size() > kKeypadApplicationMode.size() && value.ends_with(kKeypadApplicationMode)) {
+    entry[end - kKeypadApplicationMode.size()] = '\0';
+  } else if (value.size() > kKeypadApplicationMode.size() &&
+             value.starts_with(kKeypadApplicationMode)) {
+    const int moved = offset + static_cast<int>(kKeypadApplicationMode.size());
+    entry[slot] = static_cast<char>(moved & 0xFF);
+    entry[slot + 1] = static_cast<char>(moved >> 8);
   }
   return entry;
 }
@@ -100,7 +142,7 @@ PlainScreenTerminfo::PlainScreenTerminfo(const std::string& term) {
     }
     if (!entry.empty()) break;
   }
-  const std::string patched = without_alternate_screen(entry);
+  const std::string patched = with_numeric_keypad(without_alternate_screen(entry));
   if (patched.empty()) return;
 
   const char* tmp = std::getenv("TMPDIR");

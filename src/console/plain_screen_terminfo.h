@@ -4,6 +4,11 @@
 // while it starts and gives no way to refuse it, so the program lets ncurses read a
 // private copy of the terminal's compiled terminfo entry in which the two alternate
 // screen capabilities (smcup, rmcup) are marked absent.
+//
+// The copy also leaves the numeric keypad in its numeric mode: the keypad mode string
+// (smkx), which ncurses sends so that the cursor keys send what terminfo says, mostly
+// also switches the keypad to sequences that terminfo cannot name, where the PC's
+// keypad types its digits and signs.
 
 #include <string>
 
@@ -33,5 +38,9 @@ class PlainScreenTerminfo {
 // The compiled entry `entry` with smcup and rmcup marked absent; empty when `entry` is
 // not a compiled terminfo entry.
 std::string without_alternate_screen(std::string entry);
+
+// The compiled entry `entry` with the keypad application mode (ESC =) taken off the
+// start or the end of its keypad mode string; unchanged when that is not there.
+std::string with_numeric_keypad(std::string entry);
 
 }  // namespace zolt

@@ -37,6 +37,9 @@ TEST(PlainScreenTerminfo, CopyHasNoAlternateScreenAndKeepsTheRest) {
     EXPECT_EQ(capability_in_copy(copy, term, "rmcup"), "absent") << term;
     EXPECT_EQ(capability_in_copy(copy, term, "cup"), "\x1b[%i%p1%d;%p2%dH") << term;
     EXPECT_EQ(capability_in_copy(copy, term, "kLFT5"), "\x1b[1;5D") << term;
+    // The cursor keys' mode without the keypad's application mode; its undoing kept.
+    EXPECT_EQ(capability_in_copy(copy, term, "smkx"), "\x1b[?1h") << term;
+    EXPECT_EQ(capability_in_copy(copy, term, "rmkx"), "\x1b[?1l\x1b>") << term;
   }
 }
 
@@ -49,6 +52,7 @@ TEST(PlainScreenTerminfo, UnknownTerminalGivesNoCopy) {
 TEST(PlainScreenTerminfo, NotAnEntryIsRefused) {
   EXPECT_EQ(without_alternate_screen(""), "");
   EXPECT_EQ(without_alternate_screen("plain text, not terminfo"), "");
+  EXPECT_EQ(with_numeric_keypad("plain text, not terminfo"), "plain text, not terminfo");
 }
 
 }  // namespace
