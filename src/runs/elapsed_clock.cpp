@@ -25,16 +25,24 @@ constexpr double kShortestSleepSeconds = 0.001;
 
 ClockMark ElapsedClock::now() {
   const float seconds = clock_.clock_seconds();
-  if (have_reading_ && last_seconds_ - seconds > kMidnightDropSeconds) ++day_;
+  if (have_reading_ && seconds < last_seconds_) {
+    const float drop = last_seconds_ - seconds;
+    if (drop > kMidnightDropSeconds) {
+      ++day_;
+    } else {
+      set_back_ = checked(set_back_ + drop);
+    }
+  }
   have_reading_ = true;
   last_seconds_ = seconds;
-  return ClockMark{day_, seconds};
+  return ClockMark{day_, seconds, set_back_};
 }
 
 float ElapsedClock::seconds_between(ClockMark from, ClockMark to) {
   const float within_day = to.seconds - from.seconds;
-  if (to.day == from.day) return within_day;
-  return checked(within_day + static_cast<float>(to.day - from.day) * kDaySeconds);
+  if (to.day == from.day && to.set_back == from.set_back) return within_day;
+  const float days = static_cast<float>(to.day - from.day) * kDaySeconds;
+  return checked(within_day + days + (to.set_back - from.set_back));
 }
 
 void ElapsedClock::wait_until(ClockMark from, float seconds) {

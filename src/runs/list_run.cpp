@@ -72,9 +72,12 @@ bool play_pass(Program& p, RunClock& run) {
 }  // namespace
 
 Band band_around(float frequency, float duration_seconds, float sweep_percent) {
-  const float fraction = divide(sweep_percent, kPercent);
-  const float up = checked(1.0f + fraction);
-  const float down = checked(1.0f - fraction);
+  // Each factor is worked out at higher precision and rounded once, when it is stored:
+  // rounding the percentage's fraction first would move some bands by a tone (9 % of
+  // 100 would start at 90).
+  const long double fraction = static_cast<long double>(sweep_percent) / kPercent;
+  const float up = checked(static_cast<float>(1.0L + fraction));
+  const float down = checked(static_cast<float>(1.0L - fraction));
   Band band;
   band.hi = floored_product(frequency, up);
   band.lo = floored_product(frequency, down);

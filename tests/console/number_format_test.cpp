@@ -45,7 +45,7 @@ const FreeCase kFreeCases[] = {
     // Beyond the table: the sign of zero, the ends of the range, a carry into a new decade.
     {"negative zero is not negative", -0.0f, "[ 0]", "[0]"},
     {"-12345678", -12345678.0f, "[-1.234568E+07]", "[-1.234568E+07]"},
-    {"9999999.5 carries to 1E+07", 9999999.5f, "[ 1E+07]", "[1E+07]"},
+    {"0.01, stored as 0.0099999998, carries into a new decade", 0.01f, "[ .01]", "[.01]"},
     {"largest single", std::numeric_limits<float>::max(), "[ 3.402823E+38]", "[3.402823E+38]"},
     {"smallest subnormal", std::numeric_limits<float>::denorm_min(), "[ 1.401298E-45]",
      "[1.401298E-45]"},

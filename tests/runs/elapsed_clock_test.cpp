@@ -44,8 +44,10 @@ TEST(ElapsedClock, CountsADayEachTimeTheReadingDropsByMoreThanTwelveHours) {
       {"across midnight in steps", {86390.0f, 86395.0f, 0.0f, 5.0f, 10.0f}, 20.0f},
       {"two midnights, read hourly", hourly_from(82800.0f, 49), 176400.0f},
       {"a drop of just over 12 hours", {43200.5f, 0.25f}, 43199.75f},
-      {"a drop of exactly 12 hours is no midnight", {43200.0f, 0.0f}, -43200.0f},
-      {"a clock set back an hour is no midnight", {10800.0f, 7200.0f, 7260.0f}, -3540.0f},
+      {"a drop of exactly 12 hours is no midnight", {43200.0f, 0.0f, 30.0f}, 30.0f},
+      // Set back: the time goes on from where it stood, neither back nor a day on.
+      {"a clock set back an hour", {10800.0f, 10830.0f, 7230.0f, 7290.0f}, 90.0f},
+      {"set back twice, then midnight", {80000.0f, 79000.0f, 78000.0f, 86399.0f, 1.0f}, 8401.0f},
   };
   for (const Case& c : cases) {
     ReadingList clock(c.readings);
@@ -81,6 +83,14 @@ TEST(ElapsedClock, WaitEndsAtTheFirstReadingThatFarOnInSinglePrecision) {
     EXPECT_GE(clock.now(), c.ends_at - 1e-6) << c.name;
     EXPECT_LT(clock.now(), c.ends_at + 0.01) << c.name;
   }
+}
+
+TEST(ElapsedClock, PauseAcrossAClockSetBackEndsAfterItsLength) {
+  ReadingList clock({7200.0f, 3600.05f, 3600.2f});  // set back an hour during the pause
+  ElapsedClock elapsed(clock);
+  const ClockMark start = elapsed.now();
+  // Ends at the third reading, 0.15 s on: a fourth would be out of the list, and throw.
+  EXPECT_NO_THROW(elapsed.wait_until(start, 0.1f));
 }
 
 }  // namespace

@@ -40,9 +40,15 @@ TEST(BandAround, FloorsTheProductsOfTheSingleFactors) {
   // 10 % stores up as 1.1000000238 and down as 0.8999999762: 1000 times down is just
   // below 900, which double factors (900) or a single product (900) would not give.
   const std::vector<Case> cases{
-      {10, 1000, 2, 899, 1100, 2.0f / 201.0f},   {1, 1000, 1, 990, 1009, 1.0f / 19.0f},
-      {50, 440, 3, 220, 660, 3.0f / 440.0f},     {100, 440, 1, 0, 880, 1.0f / 880.0f},
-      {150, 440, 1, -220, 1100, 1.0f / 1320.0f}, {0.001f, 37, 1, 36, 37, 1.0f},
+      {10, 1000, 2, 899, 1100, 2.0f / 201.0f},
+      {1, 1000, 1, 990, 1009, 1.0f / 19.0f},
+      {50, 440, 3, 220, 660, 3.0f / 440.0f},
+      {100, 440, 1, 0, 880, 1.0f / 880.0f},
+      {150, 440, 1, -220, 1100, 1.0f / 1320.0f},
+      {0.001f, 37, 1, 36, 37, 1.0f},
+      // Factors rounded once: 0.91 and 0.4 stored, not 1 - 0.09 or 1 - 0.6 of singles.
+      {9, 100, 1, 91, 109, 1.0f / 18.0f},
+      {60, 440, 1, 176, 704, 1.0f / 528.0f},
   };
   for (const Case& c : cases) {
     const Band band = band_around(c.frequency, c.duration, c.percent);
