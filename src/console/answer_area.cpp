@@ -30,13 +30,13 @@ void AnswerArea::show(std::string_view line, std::size_t cursor, CursorShape sha
     screen_.put_glyph(i < line.size() ? static_cast<std::uint8_t>(line[i]) : ' ');
   }
   shown_ = line;
-  if (!seek(cursor)) screen_.locate(kBottomRow, kColumns);
+  if (!place_cursor(cursor)) screen_.locate(kBottomRow, kColumns);
   screen_.show_cursor(shape);
 }
 
 void AnswerArea::leave_cursor_at(std::size_t cursor) {
   screen_.hide_cursor();
-  if (!seek(cursor)) screen_.locate(kBottomRow, kColumns);
+  if (!place_cursor(cursor)) screen_.locate(kBottomRow, kColumns);
 }
 
 void AnswerArea::finish() {
@@ -65,6 +65,16 @@ bool AnswerArea::seek(std::size_t index) {
   const int lowest_row = start_row_ > kWindowBottom ? kBottomRow : kWindowBottom;
   if (at.row > lowest_row) return false;
   screen_.locate(at.row, at.column);
+  return true;
+}
+
+bool AnswerArea::place_cursor(std::size_t index) {
+  const bool past_column_80 = position_of(index).column == 1 && index == shown_.size() &&
+                              (index > 0 || start_column_ > kColumns);
+  if (!past_column_80) return seek(index);
+  const int row = index > 0 ? position_of(index - 1).row : start_row_;
+  if (row > kBottomRow) return false;
+  screen_.locate_line_full(row);
   return true;
 }
 

@@ -45,6 +45,11 @@ class AnswerArea {
   // Moves the screen's cursor to the cell of `index`, scrolling the window first when that
   // cell lies just below it; false when the cell cannot be shown (a row-25 answer).
   bool seek(std::size_t index);
+  // Moves the screen's cursor to position `index` of the shown line: as seek(), except
+  // that just past a cell in column 80 it stands in the line-full state on that cell's
+  // row, as after any output there; the row below is reached (and the window scrolled)
+  // only when a character goes there. False when it cannot be shown.
+  bool place_cursor(std::size_t index);
 
   TextScreen& screen_;
   int start_row_;

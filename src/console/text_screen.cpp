@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "console/number_format.h"
@@ -45,6 +47,12 @@ void TextScreen::locate(int row, int column) {
   }
   row_ = row;
   column_ = column;
+  refresh();
+}
+
+void TextScreen::locate_line_full(int row) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = kColumns + 1;
   refresh();
 }
 

@@ -50,6 +50,10 @@ class TextScreen {
   void clear_screen();
   // Raises error 5 for a row outside 1..25 or a column outside 1..80; moves nothing then.
   void locate(int row, int column);
+  // The cursor as after a character was written in column 80 of `row` (1..25): the
+  // line-full state, where the next character wraps first. For the line editor, whose
+  // answers follow the same wrapping as output.
+  void locate_line_full(int row);
   // Foreground 0..31 (16 and up blink), background 0..15; error 5 outside, nothing changes.
   void set_color(int foreground);
   void set_color(int foreground, int background);

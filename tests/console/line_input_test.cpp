@@ -252,16 +252,35 @@ TEST(LineInput, AnswerWrappingPastRow24) {
   EXPECT_EQ(f.screen.column(), 1);
 }
 
-// A line that ends exactly at column 80 of row 24 has its cursor on a new row below it.
+// A line that ends exactly at column 80 of row 24 leaves the cursor line-full on that
+// row (shown on column 80): the window scrolls only when a character goes past it.
 TEST(LineInput, AnswerEndingAtTheLastColumnOfTheWindow) {
   Fixture f;
   f.screen.locate(24, 1);
-  f.keys.type(std::string(78, 'b') + "\r");
-  EXPECT_EQ(f.input.input_text(""), std::string(78, 'b'));
-  EXPECT_EQ(f.keys.seen.back(), (CursorView{true, CursorShape::underline, 24, 1}));
-  EXPECT_EQ(f.screen.row_text(23), "? " + std::string(78, 'b'));
+  f.screen.print_text("Q", Ending::stay);
+  f.keys.type(std::string(77, 'b')).type("c").press(Key::character(8)).type("\r");
+  EXPECT_EQ(f.input.input_text(""), std::string(77, 'b'));
+  const std::vector<CursorView> last_reads(f.keys.seen.end() - 3, f.keys.seen.end());
+  const std::vector<CursorView> expected = {
+      {true, CursorShape::underline, 24, 81},  // 77 b: full to column 80, no scroll yet
+      {true, CursorShape::underline, 24, 2},   // c went to the next row, which scrolled
+      {true, CursorShape::underline, 23, 81},  // Backspace: line-full on the row above
+  };
+  EXPECT_EQ(last_reads, expected);
+  EXPECT_EQ(f.screen.row_text(23), "Q? " + std::string(77, 'b'));
   EXPECT_EQ(f.screen.row_text(24), kBlankRow);
   EXPECT_EQ(f.screen.row(), 24);
+  EXPECT_EQ(f.screen.column(), 1);
+}
+
+// A prompt that fills its row: the cursor waits line-full at its end, nothing scrolls
+// before a key is typed.
+TEST(LineInput, PromptEndingAtColumn80WaitsWithoutScrolling) {
+  Fixture f;
+  f.screen.locate(24, 1);
+  f.keys.type("\r");
+  EXPECT_EQ(f.input.input_text(std::string(78, 'p')), "");
+  EXPECT_EQ(f.keys.seen.front(), (CursorView{true, CursorShape::underline, 24, 81}));
 }
 
 // A long paste of every kind of key: the answer is what the editor makes of the keys, the
