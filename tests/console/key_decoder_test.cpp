@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct FunctionKeyCase {
   const char* terminfo_name;
   std::optional<Key> expected;
 };
+
+// Named by its case in test listings, not by its bytes.
+void PrintTo(const FunctionKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FunctionKey : public ::testing::TestWithParam<FunctionKeyCase> {};
 
@@ -130,6 +136,11 @@ struct StreamCase {
   std::vector<Input> inputs;
   std::vector<Key> expected;
 };
+
+// Named by its case in test listings, not by its bytes.
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Stream : public ::testing::TestWithParam<StreamCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct PlacementCase {
   int row;
   int column;
 };
+
+// Named by its case in test listings, not by its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -282,6 +288,11 @@ struct ControlCase {
   int expected_row;
   int expected_column;
 };
+
+// Named by its case in test listings, not by its bytes.
+void PrintTo(const ControlCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ControlCode : public ::testing::TestWithParam<ControlCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,11 @@ struct EndingCase {
   int exit_status;
   int cursor_row_after;
 };
+
+// Named by its case in test listings, not by its bytes.
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Ending : public ::testing::TestWithParam<EndingCase> {};
 
