@@ -88,13 +88,18 @@ BlepTable::BlepTable(int rate_hz) {
 }
 
 void BlepTable::step_at(double offset, double scale, double* out) const {
+  step_part_at(offset, scale, out, 0, width());
+}
+
+void BlepTable::step_part_at(double offset, double scale, double* out, std::size_t from,
+                             std::size_t to) const {
   const double where = offset * phases;
   const auto p = std::min(static_cast<std::size_t>(where), phases - 1);
   const double t = where - static_cast<double>(p);
-  const float* a = &table_[p * width()];
+  const float* a = &table_[p * width() + from];
   const float* b = a + width();
   const double wa = scale * (1 - t), wb = scale * t;
-  for (std::size_t j = 0; j < width(); ++j) out[j] += wa * a[j] + wb * b[j];
+  for (std::size_t j = 0; j < to - from; ++j) out[j] += wa * a[j] + wb * b[j];
 }
 
 double BlepTable::value(double x) const {

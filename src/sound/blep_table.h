@@ -29,6 +29,10 @@ class BlepTable {
   // to out[j], where `offset` is the distance in (0, 1] from the edge to the next whole
   // sample; values are interpolated between tabulated phases.
   void step_at(double offset, double scale, double* out) const;
+  // The same for the part j = from .. to-1 of the step only, added to out[j - from]:
+  // for a ring buffer, which takes a step in two pieces where it wraps.
+  void step_part_at(double offset, double scale, double* out, std::size_t from,
+                    std::size_t to) const;
 
   // The step's value at `x` samples from the edge (for tests).
   double value(double x) const;

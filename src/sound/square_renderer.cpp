@@ -25,11 +25,13 @@ void SquareRenderer::add_edge(double at, int new_level) {
   const double jump = new_level - level_;
   level_ = new_level;
   const auto first = static_cast<std::int64_t>(std::floor(at)) + 1;
-  double step[512];
-  std::fill_n(step, blep_->width(), 0.0);
-  blep_->step_at(static_cast<double>(first) - at, jump, step);
-  for (std::size_t j = 0; j < blep_->width(); ++j)
-    shape_[static_cast<std::size_t>(first + static_cast<std::int64_t>(j)) & mask_] += step[j];
+  const double offset = static_cast<double>(first) - at;
+  // Straight into the ring, in two pieces where the step runs past its end.
+  const std::size_t start = static_cast<std::size_t>(first) & mask_;
+  const std::size_t width = blep_->width();
+  const std::size_t before_wrap = std::min(width, shape_.size() - start);
+  blep_->step_part_at(offset, jump, &shape_[start], 0, before_wrap);
+  if (before_wrap < width) blep_->step_part_at(offset, jump, &shape_[0], before_wrap, width);
   settle_[static_cast<std::size_t>(first + static_cast<std::int64_t>(blep_->width())) & mask_] +=
       jump;
 }
