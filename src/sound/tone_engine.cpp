@@ -35,9 +35,11 @@ ToneEngine::Boundary ToneEngine::pass_boundary(HoldRule hold) {
       ++starts_;
       clock_.restart(renderer_.position());
     }
-    if (timeline.ends_here() && control_.callers_inside() > 0) {
-      if (hold == HoldRule::while_caller_inside) return Boundary::held;
-      ++late_joins_;
+    if (timeline.ends_here()) {
+      const bool caller_inside = control_.callers_inside() > 0;
+      if (hold == HoldRule::always || (hold == HoldRule::while_caller_inside && caller_inside))
+        return Boundary::held;
+      if (caller_inside) ++late_joins_;
     }
     const bool could_queue = timeline.caller_may_queue();
     step = timeline.on_fast_period();

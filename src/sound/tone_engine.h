@@ -19,11 +19,14 @@ namespace zolt {
 enum class HoldRule {
   never,                // a tone that ends with nothing queued ends
   while_caller_inside,  // ...unless a caller is inside play_tone: stop rendering there
+  // ...held open in any case: a caller that is away now may still queue the next tone
+  // before this one has been heard (what a player rendering ahead of the sound needs).
+  always,
 };
 
 struct RenderResult {
   std::size_t frames = 0;  // samples written
-  bool held = false;       // stopped at a tone's end, held open for a caller
+  bool held = false;       // stopped at a tone's end, held open for the next tone
   bool silenced = false;   // silence_tones ran: drop the sound and call cut()
 };
 
@@ -51,7 +54,8 @@ class ToneEngine {
   std::int64_t frames_to_boundary() const;
   // How often the device started from off (the first tone after silence).
   std::uint64_t starts() const { return starts_; }
-  // Tones that ended with nothing queued while a caller was inside play_tone.
+  // Tones that ended with nothing queued while a caller was inside play_tone (the hold
+  // ran out before the caller queued).
   std::uint64_t late_joins() const { return late_joins_; }
   const SquareRenderer& renderer() const { return renderer_; }
 

@@ -202,8 +202,7 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
   const std::size_t wanted = filled < target ? std::min(period, target - filled) : 0;
   if (wanted > 0 && room >= wanted) {
     const std::size_t frames = std::min({room, target - filled, period});
-    const HoldRule hold =
-        filled > hold_guard_frames() ? HoldRule::while_caller_inside : HoldRule::never;
+    const HoldRule hold = filled > hold_guard_frames() ? HoldRule::always : HoldRule::never;
     const std::uint64_t starts = engine_->starts();
     const RenderResult result = engine_->render(block_.data(), frames, hold);
     if (result.silenced) {
@@ -220,9 +219,13 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
       stats_.underruns = output_->underruns();
     }
     if (result.held) {
-      const auto slack =
-          static_cast<std::int64_t>(filled) - static_cast<std::int64_t>(hold_guard_frames());
-      wake_.wait_until(monotonic_ns() + frames_to_ns(std::max<std::int64_t>(slack, 0), rate));
+      // Until the next tone is queued (which wakes the player) or the slack above the
+      // guard has played; at least the shortest sleep, as a device's room can lag.
+      const auto slack = static_cast<std::int64_t>(filled + result.frames) -
+                         static_cast<std::int64_t>(hold_guard_frames());
+      const std::int64_t now = monotonic_ns();
+      wake_.wait_until(
+          now + std::max(frames_to_ns(std::max<std::int64_t>(slack, 0), rate), min_sleep_ns));
       return false;
     }
     if (result.frames == frames) {

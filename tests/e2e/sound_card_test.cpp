@@ -70,6 +70,41 @@ TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
   }
 }
 
+// The caller away between its tones (a status line and a pause in a run) for longer than
+// the player renders ahead of the sound, but back about 45 ms before each tone has been
+// heard to its end: the tone's end is held open for it.
+TEST_F(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
+  {
+    // The first opening in a process loads ALSA's plugins, which takes long enough to put
+    // the sound behind the caller; a later one opens in a few milliseconds.
+    SoundCardToneDevice first([] { return open_sound_card(); }, [] {});
+    first.play_tone(0, 1);
+    first.beep();
+  }
+  const std::string wav = server_->folder() + "/away.wav";
+  server_->start_recording(wav);
+  {
+    SoundCardToneDevice device([] { return open_sound_card(); }, [] {});
+    for (std::int16_t frequency : {440, 880, 1000}) {
+      device.play_tone(frequency, 9);  // 297 fast periods, 510 ms
+      usleep(462000);
+    }
+    device.beep();
+    EXPECT_EQ(device.stats().late_joins, 0u);
+  }
+  usleep(300000);
+  server_->stop_recording();
+  const testing::WavSound sound = testing::read_wav(wav);
+  const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
+  ASSERT_EQ(tones.size(), 3u);
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "tone " << i);
+    EXPECT_NEAR(tones[i].start_seconds - tones[0].start_seconds, 297.0 * i * fast_period_seconds,
+                1e-4);
+    EXPECT_NEAR(tones[i].length_seconds, 297 * fast_period_seconds, 1e-4);
+  }
+}
+
 TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   const std::string wav = server_->folder() + "/silenced.wav";
   server_->start_recording(wav);
