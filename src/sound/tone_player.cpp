@@ -22,6 +22,11 @@ constexpr std::size_t silent_buffer_frames = 2880;
 // and this much more queued: the hold never starves the device.
 constexpr std::int64_t hold_margin_ns = 5'000'000;
 
+// A running device whose room and delay have not moved for its buffer's length and this
+// much more has stopped taking sound (a stream held by its server, a stuck card): the
+// tones go on being timed without it, rather than every caller waiting for ever.
+constexpr std::int64_t stall_limit_ns = 1'000'000'000;
+
 // The shortest sleep of the player between two looks at the device: a device whose
 // room lags its delay must not spin it.
 constexpr std::int64_t min_sleep_ns = 1'000'000;
@@ -63,7 +68,11 @@ void TonePlayer::run() {
     std::int64_t idle_since_ns = -1;
     for (bool ended = false; !ended;) {
       if (stopping_) {
-        output_->drop();
+        try {
+          output_->drop();
+        } catch (const PcmFailure&) {
+          // Ending anyway: what the device still held is of no more use.
+        }
         return;
       }
       try {
@@ -72,7 +81,6 @@ void TonePlayer::run() {
         device_failed(failure.what());
       }
     }
-    quiet_since_ns_ = monotonic_ns();
   }
 }
 
@@ -132,8 +140,11 @@ void TonePlayer::device_failed(const std::string& reason) {
 
 void TonePlayer::cut_off() {
   const std::int64_t seen = monotonic_ns();
-  output_->drop();
+  // A stream that has stopped holds nothing; dropping it would only cost the first tone
+  // after a restart a reconnection through the sound server.
+  if (output_->running()) output_->drop();
   engine_->cut();
+  quiet_since_ns_ = seen;
   std::lock_guard lock(stats_mutex_);
   stats_.last_silenced_ns = seen;
   stats_.last_drop_ns = monotonic_ns();
@@ -162,7 +173,22 @@ bool TonePlayer::heard_check(std::size_t queued) {
   const std::int64_t played = engine_->position() - static_cast<std::int64_t>(queued);
   if (played < engine_->sound_end()) return false;
   control_.set_heard(true);
+  quiet_since_ns_ = monotonic_ns();  // the pause before reopening counts from here
   return true;
+}
+
+void TonePlayer::check_progress(const PcmOutput::Levels& levels) {
+  const std::int64_t now = monotonic_ns();
+  if (!output_->running() || levels.room != last_levels_.room ||
+      levels.queued != last_levels_.queued) {
+    last_levels_ = levels;
+    last_progress_ns_ = now;
+    return;
+  }
+  const std::int64_t stalled_for =
+      now - last_progress_ns_ -
+      frames_to_ns(static_cast<std::int64_t>(output_->buffer_frames()), output_->rate_hz());
+  if (stalled_for > stall_limit_ns) throw PcmFailure("the device stopped taking sound");
 }
 
 // One round of the stream: writes what the device has room for, or sleeps until it
@@ -179,6 +205,7 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
   // The fill is judged by the device's ring (its room), the delay only serves for when
   // sound is heard: through a sound server the delay also counts the server's latency.
   const PcmOutput::Levels levels = output_->levels();
+  check_progress(levels);
   const std::size_t room = std::min(levels.room, buffer);
   const std::size_t filled = output_->running() ? buffer - room : 0;
   const std::size_t queued = levels.queued;

@@ -77,6 +77,8 @@ class TonePlayer {
   void cut_off();
   void note_start(std::size_t queued_before, std::size_t written);
   void wait_for_room(std::int64_t expected_ns);
+  // Throws PcmFailure when a running device has stopped moving.
+  void check_progress(const PcmOutput::Levels& levels);
 
   ToneControl& control_;
   WakeSignal& wake_;
@@ -86,7 +88,9 @@ class TonePlayer {
   std::vector<float> block_;
   std::vector<pollfd> poll_fds_;
   bool silent_timer_ = false;
-  std::int64_t quiet_since_ns_ = 0;
+  std::int64_t quiet_since_ns_ = 0;  // when the last sound was heard or cut off
+  PcmOutput::Levels last_levels_;
+  std::int64_t last_progress_ns_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex stats_mutex_;
   PlayerStats stats_;
