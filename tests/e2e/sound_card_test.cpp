@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "sound/sound_card_tone_device.h"
+#include "sound/wake_signal.h"
 #include "support/pulse_server.h"
 #include "support/tone_measure.h"
 #include "support/wav_reader.h"
@@ -123,24 +124,37 @@ TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_NEAR(tones[0].frequency_hz, 1193182.0 / 2386, 0.01);
-  // Half a second and the call's latency, far from the five seconds queued.
-  EXPECT_LT(tones[0].length_seconds, 2.5);
+  // Cut half a second after the start: what was heard by then (the sound server's
+  // latency later than written) and no more than 20 ms after the call.
+  EXPECT_GT(tones[0].length_seconds, 0.3);
+  EXPECT_LT(tones[0].length_seconds, 0.52);
   EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / 1491, 0.01);
   EXPECT_NEAR(tones[1].length_seconds, 297 * fast_period_seconds, 1e-4);
 }
 
 TEST(SoundCardWithoutDevice, TimesTheTonesAndSaysWhyOnce) {
+  int openings = 0;
   SoundCardToneDevice device(
-      []() -> std::unique_ptr<PcmOutput> {
+      [&openings]() -> std::unique_ptr<PcmOutput> {
+        ++openings;
         throw PcmFailure("cannot open: No such file or directory");
       },
       [] {});
+  const std::int64_t start_ns = monotonic_ns();
   device.play_tone(1000, 1);
   device.play_tone(1200, 1);
   device.play_tone(1400, 1);  // waits for the first tone, timed on the clock
   device.beep();
+  // Three tones of 33 fast periods each have been timed, not skipped.
+  EXPECT_GE((monotonic_ns() - start_ns) / 1e9, 99 * fast_period_seconds - 0.001);
   EXPECT_FALSE(device.stats().sound_card);
+  // A tone after a second's quiet tries the device again, and says nothing more.
+  usleep(1100000);
+  device.play_tone(1000, 1);
+  device.beep();
   const std::string notice = device.closing_notice();
+  EXPECT_EQ(openings, 2);
+  EXPECT_EQ(notice.find("No sound"), notice.rfind("No sound")) << notice;
   EXPECT_NE(notice.find("No such file or directory"), std::string::npos) << notice;
   EXPECT_NE(notice.find("timed in silence"), std::string::npos) << notice;
 }
