@@ -72,7 +72,9 @@ RenderResult ToneEngine::render(float* out, std::size_t frames, HoldRule hold) {
     // A boundary that falls due is passed at once, also at the end of the block, so
     // that the counts are up to date with every sample rendered.
     if (!running_ || frames_to_boundary() == 0) {
+      const bool was_running = running_;
       const Boundary boundary = pass_boundary(hold);
+      if (was_running && !running_) result.ended = true;
       if (boundary == Boundary::held) {
         result.held = true;
         return result;
@@ -85,7 +87,15 @@ RenderResult ToneEngine::render(float* out, std::size_t frames, HoldRule hold) {
     }
     if (result.frames == frames) return result;
     std::size_t chunk = frames - result.frames;
-    if (running_) chunk = std::min(chunk, static_cast<std::size_t>(frames_to_boundary()));
+    if (running_) {
+      chunk = std::min(chunk, static_cast<std::size_t>(frames_to_boundary()));
+    } else if (result.ended) {
+      // Up to the end of the last tone's closing step only: what comes after it is the
+      // caller's to choose (silence to keep a device going, or nothing).
+      const std::int64_t tail = tail_end() - renderer_.position();
+      if (tail <= 0) return result;
+      chunk = std::min(chunk, static_cast<std::size_t>(tail));
+    }
     renderer_.render(out + result.frames, chunk);
     result.frames += chunk;
   }

@@ -28,6 +28,8 @@ struct RenderResult {
   std::size_t frames = 0;  // samples written
   bool held = false;       // stopped at a tone's end, held open for the next tone
   bool silenced = false;   // silence_tones ran: drop the sound and call cut()
+  // The last tone ended with nothing queued: rendering stopped after its closing step.
+  bool ended = false;
 };
 
 class ToneEngine {

@@ -255,6 +255,8 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
           now + std::max(frames_to_ns(std::max<std::int64_t>(slack, 0), rate), min_sleep_ns));
       return false;
     }
+    // The stream goes on as a stream with nothing sounding: looked at afresh at once.
+    if (result.ended) return false;
     if (result.frames == frames) {
       // With less than another period free, the device says when there is: no second
       // look now.
@@ -299,10 +301,13 @@ bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
 // the room should be there by the clock) plus a period is the backstop.
 void TonePlayer::wait_for_room(std::int64_t expected_ns) {
   poll_fds_ = output_->room_descriptors();
-  const auto period = static_cast<std::int64_t>(output_->period_frames());
-  wake_.wait_until(std::max(expected_ns, monotonic_ns() + min_sleep_ns) +
-                       frames_to_ns(period, output_->rate_hz()),
-                   poll_fds_);
+  std::int64_t deadline = std::max(expected_ns, monotonic_ns() + min_sleep_ns);
+  // A device without descriptors is waited for by the clock alone, which is then no
+  // backstop but the time itself.
+  if (!poll_fds_.empty())
+    deadline +=
+        frames_to_ns(static_cast<std::int64_t>(output_->period_frames()), output_->rate_hz());
+  wake_.wait_until(deadline, poll_fds_);
   output_->room_events(poll_fds_);
 }
 
