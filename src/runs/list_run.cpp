@@ -59,11 +59,7 @@ bool play_pass(Program& p, RunClock& run) {
     enter_step(kListRunLine, "list run tone");
     play_entry(p, j);
     enter_step(kListRunLine, "list run minutes remaining");
-    p.screen.locate(11, 15);
-    p.screen.set_color(14);
-    p.screen.print_text("There are ", Ending::stay);
-    p.screen.print_using("###.#", minutes_remaining(p, run), Ending::stay);
-    p.screen.print_text(" minutes remaining ", Ending::stay);
+    show_minutes_remaining(p, run, 11, 15);
     tone_pause(p, run.clock());
   }
   return n >= 1;

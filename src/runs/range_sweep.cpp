@@ -87,11 +87,7 @@ void sweep_tone(Program& p, RunClock& run, float j) {
   const std::int16_t tone_hz = round_to_int16(j);
   p.tones.play_tone(tone_hz, seconds_to_ticks(s.step_seconds));
   enter_step(kAfterToneLine, "range sweep minutes remaining");
-  p.screen.locate(18, 1);
-  p.screen.set_color(14);
-  p.screen.print_text("There are ", Ending::stay);
-  p.screen.print_using("###.#", minutes_remaining(p, run), Ending::stay);
-  p.screen.print_text(" minutes remaining ", Ending::stay);
+  show_minutes_remaining(p, run, 18, 1);
   if (long_tone) tone_pause(p, run.clock());
 }
 

@@ -51,6 +51,14 @@ float minutes_remaining(Program& p, RunClock& run) {
   return checked(p.state.minutes - run.elapsed_seconds() / kSecondsPerMinute);
 }
 
+void show_minutes_remaining(Program& p, RunClock& run, int row, int column) {
+  p.screen.locate(row, column);
+  p.screen.set_color(14);
+  p.screen.print_text("There are ", Ending::stay);
+  p.screen.print_using("###.#", minutes_remaining(p, run), Ending::stay);
+  p.screen.print_text(" minutes remaining ", Ending::stay);
+}
+
 void abort_check(Program& p) {
   PlaceScope place(kAbortCheckLine, "abort check");
   if (p.keys.poll_key() == "/") restart();

@@ -48,6 +48,10 @@ void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass);
 // minutes minus the minutes elapsed since run_start, read now.
 float minutes_remaining(Program& p, RunClock& run);
 
+// At `row`, `column` in yellow: "There are ", the minutes remaining through "###.#",
+// " minutes remaining ", the cursor left after it.
+void show_minutes_remaining(Program& p, RunClock& run, int row, int column);
+
 // Looks at the keyboard once without waiting: "/" restarts the program at once; any
 // other key is consumed and ignored.
 void abort_check(Program& p);

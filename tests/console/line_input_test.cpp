@@ -8,6 +8,7 @@
 
 #include "console/line_editor.h"
 #include "console/text_screen.h"
+#include "support/error_number.h"
 #include "support/scripted_keys.h"
 #include "system/program_point.h"
 #include "system/runtime_error.h"
@@ -345,14 +346,7 @@ TEST(LineInput, BreakKeyPrintsBreakAtTheEndAndDropsTypeAhead) {
   EXPECT_FALSE(f.screen.cursor_visible());
 }
 
-int error_number_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::error_number_of;
 
 TEST(LineInput, EndOfRedirectedInputRaises62) {
   for (const std::string text : {"", "12", "abc\r"}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen_view.h"
+#include "support/error_number.h"
 #include "system/runtime_error.h"
 
 namespace zolt {
@@ -399,14 +400,7 @@ TEST(TextScreen, ForegroundAloneKeepsTheBackgroundAndOldCellsKeepTheirColours) {
   EXPECT_EQ(screen.cell(1, 2).attribute, (Attribute{15, 1, true}));
 }
 
-int error_number_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::error_number_of;
 
 TEST(TextScreen, LocateChecksItsRangeAndMovesNothingOnError) {
   struct Case {
