@@ -244,8 +244,7 @@ Latencies latencies() {
   const double per_frame_ms = 1000.0 / st.rate_hz;
   const double renderer_ms =
       static_cast<double>(SquareRenderer(st.rate_hz).latency()) * per_frame_ms;
-  l.cold_program_ms =
-      (st.last_start_ns - t0) / 1e6 + st.last_start_queued_frames * per_frame_ms + renderer_ms;
+  l.cold_program_ms = (st.last_start_ns - t0) / 1e6 + renderer_ms;
   // Warm starts on a stopped stream, and silence_tones while a tone sounds.
   std::vector<double> stops;
   for (int trial = 0; trial < 12; ++trial) {
@@ -256,10 +255,8 @@ Latencies latencies() {
     sleep_seconds(0.15 + 0.01 * trial);
     st = device.stats();
     l.start_program_ms =
-        std::max(l.start_program_ms, (st.last_start_ns - t0) / 1e6 +
-                                         st.last_start_queued_frames * per_frame_ms + renderer_ms);
-    l.start_device_ms =
-        std::max(l.start_device_ms, st.last_start_device_delay_frames * per_frame_ms);
+        std::max(l.start_program_ms, (st.last_start_ns - t0) / 1e6 + renderer_ms);
+    l.start_device_ms = std::max(l.start_device_ms, st.lead_frames * per_frame_ms);
     const std::int64_t s0 = monotonic_ns();
     device.silence_tones();
     device.beep();  // returns at once: silence makes everything heard

@@ -14,6 +14,20 @@ void check(int result, const char* doing) {
   if (result < 0) throw PcmFailure(std::string(doing) + ": " + snd_strerror(result));
 }
 
+// True when ALSA's file plugin is anywhere in the device's chain of plugins: it labels
+// float samples as 32-bit integers in the WAV header it writes.
+bool writes_a_file(snd_pcm_t* pcm) {
+  snd_output_t* text = nullptr;
+  if (snd_output_buffer_open(&text) < 0) return snd_pcm_type(pcm) == SND_PCM_TYPE_FILE;
+  snd_pcm_dump(pcm, text);
+  char* dump = nullptr;
+  const std::size_t length = snd_output_buffer_string(text, &dump);
+  const bool file = snd_pcm_type(pcm) == SND_PCM_TYPE_FILE ||
+                    (length > 0 && std::string(dump, length).find("File PCM") != std::string::npos);
+  snd_output_close(text);
+  return file;
+}
+
 }  // namespace
 
 std::unique_ptr<AlsaPcmOutput> AlsaPcmOutput::open(const std::string& device_name) {
@@ -35,12 +49,8 @@ void AlsaPcmOutput::set_up() {
   snd_pcm_hw_params_alloca(&hw);
   check(snd_pcm_hw_params_any(pcm_, hw), "no configuration");
   check(snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED), "access");
-  const snd_pcm_type_t type = snd_pcm_type(pcm_);
-  fast_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
-  // ALSA's file plugin labels float samples as 32-bit integers in the WAV header it
-  // writes, so a file gets 16-bit samples, which it labels right.
-  if (type == SND_PCM_TYPE_FILE ||
-      snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
+  // A file gets 16-bit samples, which the file plugin labels right.
+  if (writes_a_file(pcm_) || snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
     format_ = SND_PCM_FORMAT_S16;
     check(snd_pcm_hw_params_set_format(pcm_, hw, format_), "sample format");
   }

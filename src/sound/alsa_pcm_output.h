@@ -46,8 +46,6 @@ class AlsaPcmOutput : public PcmOutput {
   const std::vector<pollfd>& room_descriptors() override { return descriptors_; }
   void room_events(std::vector<pollfd>& fds) override;
 
-  // True for ALSA's null and file plugins, which take samples as fast as they come.
-  bool faster_than_real_time() const { return fast_; }
   bool sixteen_bit() const { return format_ == SND_PCM_FORMAT_S16; }
 
  private:
@@ -66,7 +64,6 @@ class AlsaPcmOutput : public PcmOutput {
   std::size_t period_frames_ = 0;
   std::size_t buffer_frames_ = 0;
   bool running_ = false;
-  bool fast_ = false;
   std::uint64_t underruns_ = 0;
   std::uint32_t dither_state_ = 0x2545F491u;
   std::vector<float> float_frames_;

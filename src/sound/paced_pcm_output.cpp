@@ -15,13 +15,23 @@ PacedPcmOutput::PacedPcmOutput(int rate_hz, std::size_t period_frames, std::size
       period_frames_(period_frames),
       buffer_frames_(buffer_frames),
       device_(std::move(device)),
-      now_ns_(now_ns ? std::move(now_ns) : monotonic_ns),
-      real_clock_(!now_ns) {}
+      now_ns_(now_ns ? std::move(now_ns) : monotonic_ns) {}
+
+void PacedPcmOutput::adopt_started(std::int64_t start_ns, std::int64_t frames) {
+  started_ = running_ = true;
+  start_ns_ = start_ns;
+  written_ = passed_on_ = frames;
+  unplayed_.clear();
+}
+
+std::int64_t PacedPcmOutput::clock_frames() const {
+  const __int128 elapsed = now_ns_() - start_ns_;
+  return static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second);
+}
 
 std::int64_t PacedPcmOutput::played_frames() const {
-  if (!running_) return 0;
-  const __int128 elapsed = now_ns_() - start_ns_;
-  return std::min(written_, static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second));
+  if (!started_) return 0;
+  return std::min(written_, clock_frames());
 }
 
 std::size_t PacedPcmOutput::room_frames() {
@@ -39,15 +49,14 @@ std::size_t PacedPcmOutput::queued_frames() {
 }
 
 void PacedPcmOutput::write(const float* samples, std::size_t frames) {
-  if (!running_) {
-    running_ = true;
+  if (!started_) {
+    started_ = true;
     start_ns_ = now_ns_();
     written_ = passed_on_ = 0;
-    unplayed_.clear();
   }
+  running_ = true;
   // Time that passed with nothing to play was silence.
-  const __int128 elapsed = now_ns_() - start_ns_;
-  const auto now_frames = static_cast<std::int64_t>(elapsed * rate_hz_ / ns_per_second);
+  const std::int64_t now_frames = clock_frames();
   if (now_frames > written_) {
     if (device_)
       unplayed_.insert(unplayed_.end(), static_cast<std::size_t>(now_frames - written_), 0.0f);
@@ -60,7 +69,8 @@ void PacedPcmOutput::write(const float* samples, std::size_t frames) {
 
 void PacedPcmOutput::pass_played_on() {
   if (!device_) return;
-  const std::int64_t due = played_frames() - passed_on_;
+  const std::int64_t due = std::min<std::int64_t>(played_frames() - passed_on_,
+                                                  static_cast<std::int64_t>(unplayed_.size()));
   if (due <= 0) return;
   device_->write(unplayed_.data(), static_cast<std::size_t>(due));
   unplayed_.erase(unplayed_.begin(), unplayed_.begin() + due);
@@ -68,22 +78,18 @@ void PacedPcmOutput::pass_played_on() {
 }
 
 void PacedPcmOutput::drop() {
-  if (running_) pass_played_on();
-  running_ = false;
+  if (!started_) return;
+  pass_played_on();
   unplayed_.clear();
+  written_ = passed_on_ = std::max(passed_on_, played_frames());
+  running_ = false;
 }
 
 void PacedPcmOutput::drain() {
-  if (!running_) return;
-  const std::int64_t end_ns =
-      start_ns_ +
-      static_cast<std::int64_t>(static_cast<__int128>(written_) * ns_per_second / rate_hz_) + 1;
-  if (real_clock_) WakeSignal::sleep_until(end_ns);
-  if (device_) {
-    device_->write(unplayed_.data(), unplayed_.size());
-    passed_on_ = written_;
-    unplayed_.clear();
-  }
+  if (!started_) return;
+  if (device_ && !unplayed_.empty()) device_->write(unplayed_.data(), unplayed_.size());
+  passed_on_ = written_;
+  unplayed_.clear();
   running_ = false;
 }
 

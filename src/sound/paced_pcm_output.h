@@ -1,11 +1,12 @@
 #pragma once
-// A stand-in device that plays at exactly its rate against the monotonic clock: used
-// when no sound device can be opened, so that tones are timed exactly as if played, and
-// in front of a device that takes samples faster than real time (ALSA's null or file
-// plugin), which then receives each sample when the clock says it has been played.
+// A device that takes samples faster than real time (ALSA's null or file plugin, or a
+// chain of plugins around them), paced by the monotonic clock: it receives each sample
+// when the clock says it has been played, so a file it writes holds the sound as it was
+// heard.
 //
-// Like a device, it plays silence while it has nothing: samples written after a pause
-// start when they are written, and the pause reaches the device behind as silence.
+// Like a sound card it plays silence while it has nothing, and its clock never stops
+// once started: samples written after a pause, or after drain() or drop(), come after
+// that pause's silence, which reaches the device behind as silence when they do.
 
 #include <cstdint>
 #include <functional>
@@ -26,22 +27,30 @@ class PacedPcmOutput : public PcmOutput {
   PacedPcmOutput(const PacedPcmOutput&) = delete;
   PacedPcmOutput& operator=(const PacedPcmOutput&) = delete;
 
+  // Takes over a stream whose first `frames` samples went straight to the device at
+  // `start_ns`.
+  void adopt_started(std::int64_t start_ns, std::int64_t frames);
+
   int rate_hz() const override { return rate_hz_; }
   std::size_t period_frames() const override { return period_frames_; }
   std::size_t buffer_frames() const override { return buffer_frames_; }
   std::size_t room_frames() override;
   std::size_t queued_frames() override;
   void write(const float* samples, std::size_t frames) override;
+  // Throws away what has not been played; the clock goes on.
   void drop() override;
+  // Hands the device what is left at once (it takes it faster than real time); the
+  // clock goes on.
   void drain() override;
   bool running() const override { return running_; }
   bool silent_when_starved() const override { return true; }
   std::uint64_t underruns() const override { return device_ ? device_->underruns() : 0; }
 
-  // Frames played since the stream started (silence of pauses included).
+  // Frames played since the clock started (silence of pauses included).
   std::int64_t played_frames() const;
 
  private:
+  std::int64_t clock_frames() const;
   void pass_played_on();
 
   int rate_hz_;
@@ -49,8 +58,8 @@ class PacedPcmOutput : public PcmOutput {
   std::size_t buffer_frames_;
   std::unique_ptr<PcmOutput> device_;
   std::function<std::int64_t()> now_ns_;
-  bool real_clock_;  // drain() sleeps only on the real clock
-  bool running_ = false;
+  bool started_ = false;  // the clock runs
+  bool running_ = false;  // samples were written since the last drain or drop
   std::int64_t start_ns_ = 0;
   std::int64_t written_ = 0;     // frames, silence of pauses included
   std::int64_t passed_on_ = 0;   // frames handed to device_

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "sound/alsa_pcm_output.h"
-#include "sound/paced_pcm_output.h"
 
 namespace zolt {
 namespace {
@@ -16,20 +15,16 @@ void ring_terminal_bell() {
 }  // namespace
 
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
-  auto device = AlsaPcmOutput::open(device_name);
-  if (!device->faster_than_real_time()) return device;
-  const int rate = device->rate_hz();
-  const std::size_t period = device->period_frames(), buffer = device->buffer_frames();
-  return std::make_unique<PacedPcmOutput>(rate, period, buffer, std::move(device));
+  return AlsaPcmOutput::open(device_name);
 }
 
 SoundCardToneDevice::SoundCardToneDevice()
     : SoundCardToneDevice([] { return open_sound_card(); }) {}
 
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
-                                         std::function<void()> ring_bell)
+                                         std::function<void()> ring_bell, StreamTimes times)
     : control_([this] { wake_.notify(); }, ring_bell ? std::move(ring_bell) : ring_terminal_bell),
-      player_(control_, wake_, std::move(open_device)) {}
+      player_(control_, wake_, std::move(open_device), times) {}
 
 SoundCardToneDevice::~SoundCardToneDevice() {
   control_.silence_tones();

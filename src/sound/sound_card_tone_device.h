@@ -22,7 +22,7 @@ class SoundCardToneDevice : public ToneDevice {
   // Plays through what `open_device` opens and rings `ring_bell` (for tests and
   // benchmarks; null: BEL on standard output).
   explicit SoundCardToneDevice(TonePlayer::OpenDevice open_device,
-                               std::function<void()> ring_bell = nullptr);
+                               std::function<void()> ring_bell = nullptr, StreamTimes times = {});
   // Drops what is playing and stops the player.
   ~SoundCardToneDevice() override;
 
@@ -34,6 +34,11 @@ class SoundCardToneDevice : public ToneDevice {
   // (after the terminal has been restored); empty when the sound worked.
   std::string closing_notice() const { return player_.closing_notice(); }
   PlayerStats stats() const { return player_.stats(); }
+  // Tells `observer` (under the device's lock) of every tone queued: for tests that put
+  // the sound beside the model's timeline.
+  void observe_queue(std::function<void(const ToneControl::Queued&)> observer) {
+    control_.set_queue_observer(std::move(observer));
+  }
 
  private:
   WakeSignal wake_;
@@ -41,8 +46,8 @@ class SoundCardToneDevice : public ToneDevice {
   TonePlayer player_;
 };
 
-// Opens ALSA's default device (or `device_name`), behind the paced stand-in when it
-// takes samples faster than real time; throws PcmFailure with ALSA's reason.
+// Opens ALSA's default device (or `device_name`); throws PcmFailure with ALSA's reason.
+// A device that takes samples faster than real time is paced by the player.
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name = "default");
 
 }  // namespace zolt

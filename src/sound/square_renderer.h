@@ -35,6 +35,11 @@ class SquareRenderer {
   void render(float* out, std::size_t frames);
   // Silence at once, dropping the edges not yet rendered (what a dropped device needs).
   void cut();
+  // Moves on by `frames` samples of silence without rendering them; only while silent
+  // and with every step settled (as after cut(), or long enough after the last edge).
+  void skip_silence(std::int64_t frames) { position_ += frames; }
+  // Stands at `position` (earlier or later), after cut(): nothing is left to settle.
+  void restart_at(std::int64_t position) { position_ = position; }
 
   // The index of the next sample that render() writes.
   std::int64_t position() const { return position_; }

@@ -1,24 +1,31 @@
 #include "sound/tone_control.h"
 
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "sound/tone_rules.h"
+#include "sound/wake_signal.h"
 
 namespace zolt {
 namespace {
 
-// Counts a caller as inside play_tone from its wait until it queues or is refused, so
-// that the player can hold a tone's end open for it.
-class InsideScope {
+class MonotonicClock : public ToneControl::Clock {
  public:
-  explicit InsideScope(int& count) : count_(count) { ++count_; }
-  ~InsideScope() { --count_; }
-  InsideScope(const InsideScope&) = delete;
-  InsideScope& operator=(const InsideScope&) = delete;
-
- private:
-  int& count_;
+  std::int64_t now_ns() override { return monotonic_ns(); }
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                  std::int64_t deadline_ns) override {
+    if (deadline_ns < 0) {
+      changed.wait(lock);
+      return;
+    }
+    // steady_clock is CLOCK_MONOTONIC, the clock of monotonic_ns().
+    const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(deadline_ns)};
+    changed.wait_until(lock, at);
+  }
 };
+
+MonotonicClock monotonic_clock;
 
 class WakeOnExit {
  public:
@@ -34,14 +41,32 @@ class WakeOnExit {
 }  // namespace
 
 ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
-                         Waiter* waiter)
-    : wake_player_(std::move(wake_player)), ring_bell_(std::move(ring_bell)), waiter_(waiter) {}
+                         Clock* clock)
+    : wake_player_(std::move(wake_player)),
+      ring_bell_(std::move(ring_bell)),
+      clock_(clock != nullptr ? clock : &monotonic_clock),
+      model_clock_(model_rate_hz, clock_->now_ns()) {}
 
-void ToneControl::wait_for(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
-  if (waiter_ != nullptr) {
-    waiter_->wait(lock, done);
-  } else {
-    changed_.wait(lock, done);
+double ToneControl::advance(std::int64_t now_ns) {
+  const double m = model_clock_.at(now_ns);
+  if (schedule_.advance_to(m)) changed_.notify_all();
+  return m;
+}
+
+void ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
+                           const std::function<bool(const ToneTimeline&)>& counts_done,
+                           const std::function<bool()>& also_done) {
+  for (;;) {
+    const std::int64_t now = clock_->now_ns();
+    advance(now);
+    const bool counts = counts_done(schedule_.timeline());
+    if (counts && also_done()) return;
+    std::int64_t deadline = -1;
+    if (!counts) {
+      const auto at = schedule_.position_when(counts_done);
+      if (at) deadline = model_clock_.time_of(*at, now);
+    }
+    clock_->wait_until(lock, changed_, deadline);
   }
 }
 
@@ -53,21 +78,34 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   }
   if (plan.n == 0) return;
   // Declared first so that it runs last, after the lock is given back: the player
-  // learns of a queued tone, and of a caller that left refused, at once.
+  // learns of a queued tone at once.
   const WakeOnExit wake(wake_player_);
   std::unique_lock lock(mutex_);
-  const InsideScope inside(callers_inside_);
-  wait_for(lock, [this] { return timeline_.caller_may_queue(); });
+  wait_for(
+      lock, [](const ToneTimeline& t) { return t.caller_may_queue(); }, [] { return true; });
   const ToneEntry entry{.divisor = pitch_divisor(frequency_hz),
                         .length_periods = length_in_periods(plan.n)};
-  timeline_.append(entry);
+  const std::int64_t now = clock_->now_ns();
+  const double m = model_clock_.at(now);
+  const double previous_end = schedule_.last_end();
+  const bool starts_run = schedule_.append(entry, m);
+  // A tone that has to start the stream is taken at once and starts its count with the
+  // sound: M holds still just past the run's first sample until the stream runs.
+  if (starts_run && stream_ == Stream::stopped) {
+    model_clock_.freeze(now, std::floor(m) + 1);
+    advance(now);
+  }
   heard_ = false;
+  if (queue_observer_)
+    queue_observer_({.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = now});
 }
 
 void ToneControl::beep() {
   {
     std::unique_lock lock(mutex_);
-    wait_for(lock, [this] { return !timeline_.tone_active() && heard_; });
+    wait_for(
+        lock, [](const ToneTimeline& t) { return !t.tone_active(); },
+        [this] { return heard_ || stream_ == Stream::none; });
   }
   ring_bell_();
 }
@@ -75,7 +113,9 @@ void ToneControl::beep() {
 void ToneControl::silence_tones() {
   {
     std::lock_guard lock(mutex_);
-    timeline_.clear();
+    schedule_.clear();
+    // Nothing is left to start a stream for: M goes on.
+    if (model_clock_.frozen()) model_clock_.run_by_clock(clock_->now_ns());
     ++silence_count_;
     heard_ = true;
   }
@@ -86,6 +126,11 @@ void ToneControl::silence_tones() {
 void ToneControl::set_heard(bool heard) {
   heard_ = heard;
   if (heard) changed_.notify_all();
+}
+
+void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer) {
+  std::lock_guard lock(mutex_);
+  queue_observer_ = std::move(observer);
 }
 
 }  // namespace zolt

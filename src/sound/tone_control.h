@@ -1,67 +1,98 @@
 #pragma once
 // The tone queue shared by the program's thread and the player: the three operations of
-// the tone device on the caller's side, and the lock and notices through which the
-// player advances the queue as it makes the sound.
+// the tone device on the caller's side, and the lock under which the player follows the
+// sound device with the model's time.
 //
-// Every change of the queue and its counts happens under one lock, so the player never
-// sees half a change. Callers that must wait (the wait rule of play_tone, beep) block on
-// a condition variable that the player signals when the counts reach what they wait
-// for; a test harness replaces the blocking with stepping the sound itself (Waiter).
+// The counts of the queue are those of the PC's timeline at the model's time M
+// (ModelClock), laid out by ToneSchedule. Whoever looks advances them to M now: a caller
+// that must wait (the wait rule of play_tone, beep) works out when in M its condition
+// will hold and sleeps until the monotonic time when M gets there, so it is released at
+// that exact instant, not at the player's next look. Every change happens under one lock.
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
-#include "sound/tone_timeline.h"
+#include "sound/model_clock.h"
+#include "sound/tone_schedule.h"
 
 namespace zolt {
 
+// The model's samples: the rate of the timeline's positions, whatever the device's.
+inline constexpr int model_rate_hz = 48000;
+
 class ToneControl {
  public:
-  // How a caller waits for the player, lock held on entry and exit.
-  class Waiter {
+  // The time and the caller's waits: the monotonic clock and a condition variable, or a
+  // virtual clock in tests.
+  class Clock {
    public:
-    virtual ~Waiter() = default;
-    virtual void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) = 0;
+    virtual ~Clock() = default;
+    virtual std::int64_t now_ns() = 0;
+    // Waits until notified through `changed` or until `deadline_ns` (-1: no deadline);
+    // the lock is held on entry and on return.
+    virtual void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                            std::int64_t deadline_ns) = 0;
   };
 
-  // `wake_player` is called (without the lock) when the player should look at the queue
-  // again; `ring_bell` sends the bell. `waiter` null: block on the condition variable.
-  ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
-              Waiter* waiter = nullptr);
+  // What the player does with the sound: nothing to play it on (the tones are timed by
+  // the clock alone), a stream that a new run has to start, or a stream running.
+  enum class Stream { none, stopped, running };
 
-  // The device's operations (see ToneDevice): the checks and waits of play_tone in
-  // their order, with the errors it raises.
+  // What a queued tone met, for tests that compare the sound with the model's timeline.
+  struct Queued {
+    double at = 0;             // M when the tone was queued
+    double previous_end = 0;   // where the tone queued before it ends
+    bool starts_run = false;   // the device was off: the tone starts at `at`
+    std::int64_t at_ns = 0;    // the monotonic time of the queueing
+  };
+
+  // `wake_player` is called (without the lock) when the player should look again;
+  // `ring_bell` sends the bell. `clock` null: the monotonic clock.
+  ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
+              Clock* clock = nullptr);
+
+  // The device's operations (see ToneDevice).
   void play_tone(std::int16_t frequency_hz, float duration_ticks);
   void beep();
   void silence_tones();
 
-  // --- The player's side; `lock` is a lock on mutex(). ---
+  // --- The player's side: call with a lock on mutex() held. ---
   std::mutex& mutex() { return mutex_; }
-  ToneTimeline& timeline() { return timeline_; }
-  // Callers inside play_tone between its wait and its queuing (or refusal).
-  int callers_inside() const { return callers_inside_; }
+  ToneSchedule& schedule() { return schedule_; }
+  ModelClock& model_clock() { return model_clock_; }
+  std::int64_t now_ns() { return clock_->now_ns(); }
+  // M at `now_ns`, with the counts advanced to it; waiters whose counts changed are
+  // released.
+  double advance(std::int64_t now_ns);
+  Stream stream() const { return stream_; }
+  void set_stream(Stream stream) { stream_ = stream; }
   // Counts how often silence_tones ran: a change tells the player to drop its sound.
   std::uint64_t silence_count() const { return silence_count_; }
-  // Whether the sound of every ended tone has been heard (the device holds none).
-  void set_heard(bool heard);
+  // Whether the sound of every ended tone has been heard (beep waits for it).
   bool heard() const { return heard_; }
-  // Releases waiters whose condition may now hold; call after changing the counts.
+  void set_heard(bool heard);
   void notify_waiters() { changed_.notify_all(); }
+  // Called under the lock each time a tone is queued (null: nothing).
+  void set_queue_observer(std::function<void(const Queued&)> observer);
 
  private:
-  void wait_for(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
+  void wait_for(std::unique_lock<std::mutex>& lock,
+                const std::function<bool(const ToneTimeline&)>& counts_done,
+                const std::function<bool()>& also_done);
 
   std::function<void()> wake_player_;
   std::function<void()> ring_bell_;
-  Waiter* waiter_;
+  Clock* clock_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  ToneTimeline timeline_;
-  int callers_inside_ = 0;
+  ModelClock model_clock_;
+  ToneSchedule schedule_{model_rate_hz};
+  Stream stream_ = Stream::stopped;
   std::uint64_t silence_count_ = 0;
   bool heard_ = true;
+  std::function<void(const Queued&)> queue_observer_;
 };
 
 }  // namespace zolt

@@ -3,42 +3,32 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "sound/paced_pcm_output.h"
 
 namespace zolt {
 namespace {
 
-constexpr std::int64_t ns_per_second = 1000000000;
-// While nothing sounds the stream is kept this far ahead, so that a new tone is heard
-// within 30 ms, not after a whole buffer; the player tops it up a period at a time when
-// a period less than this is left.
-constexpr std::int64_t silence_fill_ns = 30'000'000;
-// The silent timer's sizes, as a device's: 10 ms periods, 60 ms buffer at 48 kHz.
-constexpr int silent_rate_hz = 48000;
-constexpr std::size_t silent_period_frames = 480;
-constexpr std::size_t silent_buffer_frames = 2880;
-// A tone's end is held open for a caller only while the device has more than a period
-// and this much more queued: the hold never starves the device.
-constexpr std::int64_t hold_margin_ns = 5'000'000;
-
-// A running device whose room and delay have not moved for its buffer's length and this
-// much more has stopped taking sound (a stream held by its server, a stuck card): the
-// tones go on being timed without it, rather than every caller waiting for ever.
-constexpr std::int64_t stall_limit_ns = 1'000'000'000;
-
-// The shortest sleep of the player between two looks at the device: a device whose
-// room lags its delay must not spin it.
+// A device's first stream is watched this long for taking samples faster than real time.
+constexpr std::int64_t pace_check_ns = 200'000'000;
+// The shortest sleep between two looks at the device: a device whose room lags its
+// delay must not spin the player.
 constexpr std::int64_t min_sleep_ns = 1'000'000;
-
-std::int64_t frames_to_ns(std::int64_t frames, int rate_hz) {
-  return frames * ns_per_second / rate_hz;
-}
+// While a retry is under way without a device, the player looks for its result this often.
+constexpr std::int64_t retry_look_ns = 100'000'000;
+// A model that jumps ahead by more than this moves the deadlines of waiting callers.
+constexpr double waiter_jump_frames = 48;
 
 }  // namespace
 
-TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device)
-    : control_(control), wake_(wake), open_device_(std::move(open_device)) {
+TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
+                       StreamTimes times)
+    : control_(control), wake_(wake), opener_(std::move(open_device)), times_(times) {
+  {
+    std::lock_guard lock(control_.mutex());
+    silence_seen_ = control_.silence_count();
+  }
   thread_ = std::thread([this] {
     // Named so that a look at the process's threads tells the player apart.
     pthread_setname_np(pthread_self(), "zolt-sound");
@@ -62,253 +52,352 @@ std::string TonePlayer::closing_notice() const {
   return notice_;
 }
 
+void TonePlayer::note(const std::function<void(PlayerStats&)>& change) {
+  std::lock_guard lock(stats_mutex_);
+  change(stats_);
+}
+
+void TonePlayer::tell(const std::string& text) {
+  std::lock_guard lock(stats_mutex_);
+  if (notice_.empty()) notice_ = text;
+}
+
 void TonePlayer::run() {
-  while (wait_for_tone()) {
-    prepare_output();
-    std::int64_t idle_since_ns = -1;
-    for (bool ended = false; !ended;) {
-      if (stopping_) {
-        try {
-          output_->drop();
-        } catch (const PcmFailure&) {
-          // Ending anyway: what the device still held is of no more use.
-        }
-        return;
-      }
-      try {
-        ended = step_stream(idle_since_ns);
-      } catch (const PcmFailure& failure) {
-        device_failed(failure.what());
-      }
+  while (wait_for_tones()) {
+    if (!output_ && !tried_first_open_) {
+      tried_first_open_ = true;
+      last_try_ns_ = monotonic_ns();
+      opener_.start();
+      take_device(monotonic_ns() + times_.first_open_ns);
+    }
+    if (!output_) {
+      time_by_clock();
+      continue;
+    }
+    play_stream();
+  }
+  if (output_) {
+    try {
+      output_->drop();
+    } catch (const PcmFailure&) {
+      // Ending anyway: what the device still held is of no more use.
     }
   }
 }
 
-bool TonePlayer::wait_for_tone() {
+bool TonePlayer::wait_for_tones() {
   for (;;) {
     if (stopping_) return false;
     {
       std::lock_guard lock(control_.mutex());
-      if (control_.timeline().tone_active()) return true;
+      silence_seen_ = control_.silence_count();
+      if (!control_.schedule().plan().empty()) return true;
     }
     wake_.wait_until(-1);
   }
 }
 
-void TonePlayer::prepare_output() {
-  const bool retry = silent_timer_ && monotonic_ns() - quiet_since_ns_ >= retry_pause_ns;
-  if (!output_ || retry) {
-    try {
-      output_ = open_device_();
-      silent_timer_ = false;
-    } catch (const PcmFailure& failure) {
-      std::lock_guard lock(stats_mutex_);
-      if (notice_.empty())
-        notice_ = std::string("No sound could be played: the sound device could not be opened (") +
-                  failure.what() + "). The tones were timed in silence.";
-    }
-    if (!output_) use_silent_timer(silent_rate_hz);
-  }
-  if (!engine_ || engine_->rate_hz() != output_->rate_hz())
-    engine_ = std::make_unique<ToneEngine>(control_, output_->rate_hz());
-  block_.resize(output_->period_frames());
-  std::lock_guard lock(stats_mutex_);
-  stats_.sound_card = !silent_timer_;
-  stats_.rate_hz = output_->rate_hz();
-  stats_.period_frames = output_->period_frames();
-  stats_.buffer_frames = output_->buffer_frames();
-}
-
-void TonePlayer::use_silent_timer(int rate_hz) {
-  const std::size_t scale = static_cast<std::size_t>(rate_hz) / silent_rate_hz;
-  output_ = std::make_unique<PacedPcmOutput>(
-      rate_hz, silent_period_frames * std::max<std::size_t>(scale, 1),
-      silent_buffer_frames * std::max<std::size_t>(scale, 1));
-  silent_timer_ = true;
-}
-
-void TonePlayer::device_failed(const std::string& reason) {
+bool TonePlayer::take_device(std::int64_t deadline_ns) {
+  std::string failure;
+  std::unique_ptr<PcmOutput> device = opener_.take(deadline_ns, &failure);
+  if (!failure.empty())
+    tell("No sound could be played: the sound device could not be opened (" + failure +
+         "). The tones were timed in silence.");
+  if (!device) return false;
+  output_ = std::move(device);
+  pace_known_ = false;
+  stream_ = std::make_unique<ToneStream>(model_rate_hz, output_->rate_hz());
+  block_.resize(output_->buffer_frames());
   {
-    std::lock_guard lock(stats_mutex_);
-    if (notice_.empty())
-      notice_ = "The sound stopped: the sound device failed (" + reason +
-                "). The tones went on being timed in silence.";
-    stats_.sound_card = false;
+    std::lock_guard lock(control_.mutex());
+    control_.set_stream(ToneControl::Stream::stopped);
+    stream_->cut(control_.schedule());
   }
-  use_silent_timer(engine_->rate_hz());
-}
-
-void TonePlayer::cut_off() {
-  const std::int64_t seen = monotonic_ns();
-  // A stream that has stopped holds nothing; dropping it would only cost the first tone
-  // after a restart a reconnection through the sound server.
-  if (output_->running()) output_->drop();
-  engine_->cut();
-  quiet_since_ns_ = seen;
-  std::lock_guard lock(stats_mutex_);
-  stats_.last_silenced_ns = seen;
-  stats_.last_drop_ns = monotonic_ns();
-}
-
-void TonePlayer::note_start(std::size_t queued_before, std::size_t written) {
-  const std::int64_t now = monotonic_ns();
-  const std::size_t after = output_->queued_frames();
-  std::lock_guard lock(stats_mutex_);
-  stats_.last_start_ns = now;
-  stats_.last_start_queued_frames = queued_before;
-  stats_.last_start_device_delay_frames =
-      after > queued_before + written ? after - queued_before - written : 0;
-  stats_.starts = engine_->starts();
-}
-
-std::size_t TonePlayer::hold_guard_frames() const {
-  return output_->period_frames() +
-         static_cast<std::size_t>(hold_margin_ns * output_->rate_hz() / ns_per_second);
-}
-
-bool TonePlayer::heard_check(std::size_t queued) {
-  std::lock_guard lock(control_.mutex());
-  if (control_.heard()) return true;
-  if (control_.timeline().tone_active() || engine_->running()) return false;
-  const std::int64_t played = engine_->position() - static_cast<std::int64_t>(queued);
-  if (played < engine_->sound_end()) return false;
-  control_.set_heard(true);
-  quiet_since_ns_ = monotonic_ns();  // the pause before reopening counts from here
+  note([this](PlayerStats& s) {
+    ++s.opens;
+    s.rate_hz = output_->rate_hz();
+    s.period_frames = output_->period_frames();
+    s.buffer_frames = output_->buffer_frames();
+  });
   return true;
 }
 
-void TonePlayer::check_progress(const PcmOutput::Levels& levels) {
-  const std::int64_t now = monotonic_ns();
-  if (!output_->running() || levels.room != last_levels_.room ||
-      levels.queued != last_levels_.queued) {
-    last_levels_ = levels;
-    last_progress_ns_ = now;
-    return;
-  }
-  const std::int64_t stalled_for =
-      now - last_progress_ns_ -
-      frames_to_ns(static_cast<std::int64_t>(output_->buffer_frames()), output_->rate_hz());
-  if (stalled_for > stall_limit_ns) throw PcmFailure("the device stopped taking sound");
-}
-
-// One round of the stream: writes what the device has room for, or sleeps until it
-// has. Returns true when the stream has stopped (silenced, or idle past the grace time).
-bool TonePlayer::step_stream(std::int64_t& idle_since_ns) {
-  // Before anything else: asking the device how it stands can take a sound server's
-  // round trip.
-  if (engine_->silence_pending()) {
-    cut_off();
-    return true;
-  }
-  const std::size_t period = output_->period_frames();
-  const std::size_t buffer = output_->buffer_frames();
-  // The fill is judged by the device's ring (its room), the delay only serves for when
-  // sound is heard: through a sound server the delay also counts the server's latency.
-  const PcmOutput::Levels levels = output_->levels();
-  check_progress(levels);
-  const std::size_t room = std::min(levels.room, buffer);
-  const std::size_t filled = output_->running() ? buffer - room : 0;
-  const std::size_t queued = levels.queued;
-  bool sounding = engine_->running();
-  if (!sounding) {
+// No device: the counts run on the clock, each tone timed by one sleep to its end.
+void TonePlayer::time_by_clock() {
+  {
     std::lock_guard lock(control_.mutex());
-    sounding = control_.timeline().tone_active();
+    control_.set_stream(ToneControl::Stream::none);
+    if (control_.model_clock().frozen()) control_.model_clock().run_by_clock(monotonic_ns());
+    control_.set_heard(true);
+    control_.notify_waiters();
   }
-  const std::size_t idle_fill =
-      output_->silent_when_starved()
-          ? 0
-          : static_cast<std::size_t>(silence_fill_ns * output_->rate_hz() / ns_per_second);
-  std::size_t target = sounding ? buffer : idle_fill;
-  // The last tone's closing step must be written out to be heard, whatever the fill.
-  const std::int64_t tail = engine_->tail_end() - engine_->position();
-  if (!sounding && tail > 0)
-    target = std::min(buffer, std::max(target, filled + static_cast<std::size_t>(tail)));
-  const int rate = output_->rate_hz();
-  // Written a period at a time (less only to reach a smaller target), so that the
-  // player wakes about once a period.
-  const std::size_t wanted = filled < target ? std::min(period, target - filled) : 0;
-  if (wanted > 0 && room >= wanted) {
-    const std::size_t frames = std::min({room, target - filled, period});
-    const HoldRule hold = filled > hold_guard_frames() ? HoldRule::always : HoldRule::never;
-    const std::uint64_t starts = engine_->starts();
-    const RenderResult result = engine_->render(block_.data(), frames, hold);
-    if (result.silenced) {
-      cut_off();
-      return true;
-    }
-    if (result.frames > 0) {
-      output_->write(block_.data(), result.frames);
-      if (engine_->starts() != starts) note_start(queued, result.frames);
-    }
+  note([](PlayerStats& s) { s.sound_card = false; });
+  std::uint64_t runs_seen = 0;
+  for (;;) {
+    if (stopping_) return;
+    const std::int64_t now = monotonic_ns();
+    std::int64_t deadline = -1;
+    bool run_started = false;
     {
-      std::lock_guard lock(stats_mutex_);
-      stats_.late_joins = engine_->late_joins();
-      stats_.underruns = output_->underruns();
+      std::lock_guard lock(control_.mutex());
+      ToneSchedule& schedule = control_.schedule();
+      const double m = control_.advance(now);
+      schedule.forget_before(m);
+      control_.set_heard(true);
+      for (const PlannedTone& tone : schedule.plan()) {
+        if (tone.starts_run && tone.serial > runs_seen) run_started = true;
+        runs_seen = std::max(runs_seen, tone.serial);
+      }
+      if (!schedule.plan().empty())
+        deadline = control_.model_clock().time_of(schedule.plan().front().end, now);
+      else if (!opener_.busy())
+        return;
     }
-    if (result.held) {
-      // Until the next tone is queued (which wakes the player) or the slack above the
-      // guard has played; at least the shortest sleep, as a device's room can lag.
-      const auto slack = static_cast<std::int64_t>(filled + result.frames) -
-                         static_cast<std::int64_t>(hold_guard_frames());
-      const std::int64_t now = monotonic_ns();
-      wake_.wait_until(
-          now + std::max(frames_to_ns(std::max<std::int64_t>(slack, 0), rate), min_sleep_ns));
-      return false;
+    if (run_started && !opener_.busy() && now - last_try_ns_ >= times_.retry_ns) {
+      last_try_ns_ = now;
+      opener_.start();
     }
-    // The stream goes on as a stream with nothing sounding: looked at afresh at once.
-    if (result.ended) return false;
-    if (result.frames == frames) {
-      // With less than another period free, the device says when there is: no second
-      // look now.
-      const std::size_t room_left = room - frames;
-      if (room_left < period && sounding)
-        wait_for_room(monotonic_ns() + frames_to_ns(period - room_left, rate));
-      return false;
-    }
-  }
-  const bool heard = heard_check(queued);
-  const std::int64_t now = monotonic_ns();
-  if (sounding) {
-    idle_since_ns = -1;
-  } else {
-    if (idle_since_ns < 0) idle_since_ns = now;
-    if (heard && now - idle_since_ns >= grace_ns) {
-      output_->drain();
-      return true;
-    }
-  }
-  // Sleep until a period's room has freed below the target, until the last tone's
-  // sound has been heard, until the grace time is over, or a notice.
-  std::int64_t wait_frames =
-      static_cast<std::int64_t>(filled + period) - static_cast<std::int64_t>(target);
-  if (target == 0) wait_frames = grace_ns * rate / ns_per_second;
-  if (!heard && !sounding) {
-    const std::int64_t played = engine_->position() - static_cast<std::int64_t>(queued);
-    wait_frames = std::min(wait_frames, engine_->sound_end() - played);
-  }
-  std::int64_t deadline = now + frames_to_ns(wait_frames, rate);
-  if (!sounding && heard) deadline = std::min(deadline, idle_since_ns + grace_ns);
-  deadline = std::max(deadline, now + min_sleep_ns);
-  if (wanted > 0) {
-    wait_for_room(deadline);
-  } else {
+    if (take_device(-1)) return;
+    if (opener_.busy()) deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
     wake_.wait_until(deadline);
   }
-  return false;
 }
 
-// Waits for a period of room: the device's descriptors say when, `expected_ns` (when
-// the room should be there by the clock) plus a period is the backstop.
-void TonePlayer::wait_for_room(std::int64_t expected_ns) {
-  poll_fds_ = output_->room_descriptors();
-  std::int64_t deadline = std::max(expected_ns, monotonic_ns() + min_sleep_ns);
-  // A device without descriptors is waited for by the clock alone, which is then no
-  // backstop but the time itself.
-  if (!poll_fds_.empty())
-    deadline +=
-        frames_to_ns(static_cast<std::int64_t>(output_->period_frames()), output_->rate_hz());
-  wake_.wait_until(deadline, poll_fds_);
-  output_->room_events(poll_fds_);
+void TonePlayer::leave_device(const std::string& reason) {
+  close_in_background(std::move(output_));
+  stream_.reset();
+  tell("The sound stopped: the sound device failed (" + reason +
+       "). The tones went on being timed in silence.");
+  last_try_ns_ = monotonic_ns();
+}
+
+void TonePlayer::play_stream() {
+  if (!begin_stream()) return;
+  try {
+    while (stream_step()) {
+    }
+  } catch (const PcmFailure& failure) {
+    leave_device(failure.what());
+  }
+}
+
+// Starts the stream at the first tone that has not begun in M: at once for a run the
+// model holds still for, at its start for a tone that joins one timed by the clock.
+bool TonePlayer::begin_stream() {
+  for (;;) {
+    if (stopping_) return false;
+    const std::int64_t now = monotonic_ns();
+    std::int64_t deadline = -1;
+    {
+      std::lock_guard lock(control_.mutex());
+      ToneSchedule& schedule = control_.schedule();
+      const double m = control_.advance(now);
+      const PlannedTone* first = nullptr;
+      for (const PlannedTone& tone : schedule.plan())
+        if (tone.start >= m - 1) {
+          first = &tone;
+          break;
+        }
+      if (first != nullptr && first->start <= m + 1) {
+        stream_->begin_at(*first, schedule);
+        control_.set_stream(ToneControl::Stream::running);
+        written_ = heard_ = 0;
+        heard_moved_ns_ = quiet_since_ns_ = now;
+        offset_ = static_cast<double>(stream_->position());
+        lead_known_ = false;
+        return true;
+      }
+      if (first != nullptr) {
+        deadline = control_.model_clock().time_of(first->start, now);
+      } else if (schedule.plan().empty()) {
+        control_.set_stream(ToneControl::Stream::stopped);
+        return false;
+      } else {
+        deadline = control_.model_clock().time_of(schedule.plan().front().end, now);
+      }
+      schedule.forget_before(m);
+    }
+    wake_.wait_until(deadline);
+  }
+}
+
+void TonePlayer::on_first_write(const PcmOutput::Levels& levels) {
+  lead_ = stream_lead_frames(static_cast<std::int64_t>(levels.queued), written_,
+                             output_->period_frames(), output_->rate_hz());
+  lead_known_ = true;
+  note([this](PlayerStats& s) { s.lead_frames = lead_; });
+}
+
+// A device that has taken far more than it could have played since the stream began
+// plays nothing in real time (null, file, or plugins around them): it is paced by the
+// clock from here on. Told apart within the first moments of its first stream.
+void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
+  const int rate = output_->rate_hz();
+  const std::size_t period = output_->period_frames(), buffer = output_->buffer_frames();
+  const std::int64_t elapsed = now - stats().last_start_ns;
+  if (heard > ns_to_frames(elapsed, rate) + static_cast<std::int64_t>(3 * buffer)) {
+    auto paced = std::make_unique<PacedPcmOutput>(rate, period, buffer, std::move(output_));
+    paced->adopt_started(stats().last_start_ns, written_);
+    output_ = std::move(paced);
+    pace_known_ = true;
+    note([](PlayerStats& s) { s.paced = true; });
+  } else if (elapsed >= pace_check_ns || output_->silent_when_starved()) {
+    pace_known_ = true;
+  }
+}
+
+void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now) {
+  ModelClock& clock = control_.model_clock();
+  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double device_m = heard_model + static_cast<double>(lead_) / ratio;
+  const bool was_frozen = clock.frozen();
+  const double before = clock.peek(now);
+  const FollowStep step = follow_step(moved || was_frozen, before, device_m, model_rate_hz);
+  if (step.action == Follow::by_clock) return;
+  if (step.action == Follow::moved_on) {
+    offset_ += step.lost * ratio;
+    stream_->skip_to(stream_->model_position() + step.lost, control_.schedule());
+    note([](PlayerStats& s) { ++s.lost_sound; });
+  }
+  clock.follow(device_m + step.lost, now);
+  if (was_frozen || clock.peek(now) > before + waiter_jump_frames) control_.notify_waiters();
+}
+
+bool TonePlayer::stream_step() {
+  if (stopping_) return false;
+  bool silenced = false;
+  {
+    std::lock_guard lock(control_.mutex());
+    if (control_.silence_count() != silence_seen_) {
+      silence_seen_ = control_.silence_count();
+      silenced = true;
+    }
+  }
+  if (silenced) {
+    const std::int64_t seen = monotonic_ns();
+    output_->drop();
+    {
+      std::lock_guard lock(control_.mutex());
+      stream_->cut(control_.schedule());
+      control_.set_stream(ToneControl::Stream::stopped);
+    }
+    const std::int64_t dropped = monotonic_ns();
+    note([&](PlayerStats& s) {
+      s.last_silenced_ns = seen;
+      s.last_drop_ns = dropped;
+    });
+    return false;
+  }
+  const PcmOutput::Levels levels = output_->levels();
+  const std::int64_t now = monotonic_ns();
+  std::int64_t heard = written_ - static_cast<std::int64_t>(levels.queued);
+  if (written_ > 0 && !pace_known_) check_pace(heard, now);
+  // A sound server that has just taken a stream reports little or no delay until it
+  // has timed it: nothing can have been heard faster than the clock ran.
+  const std::int64_t started_ns = stats().last_start_ns;
+  if (written_ > 0)
+    heard = std::min(heard, ns_to_frames(now - started_ns, output_->rate_hz()) +
+                                static_cast<std::int64_t>(output_->period_frames()));
+  const bool moved = heard > heard_;
+  if (moved) {
+    heard_ = heard;
+    heard_moved_ns_ = now;
+  }
+  if (stalled(levels.queued, heard_moved_ns_, now, times_)) {
+    leave_device("the device stopped taking sound");
+    return false;
+  }
+  if (written_ > 0 && !lead_known_) {
+    on_first_write(levels);
+    return true;
+  }
+  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  std::size_t frames = 0;
+  std::int64_t deadline = 0;
+  bool for_room = false;
+  bool quiet_over = false;
+  {
+    std::lock_guard lock(control_.mutex());
+    ToneSchedule& schedule = control_.schedule();
+    if (lead_known_) follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
+    const double m = control_.advance(now);
+    const bool active = schedule.timeline().tone_active();
+    if (!active && !control_.heard() && !stream_->in_run() &&
+        (offset_ + static_cast<double>(heard_)) / ratio >= stream_->sound_end())
+      control_.set_heard(true);
+    const bool next_known = schedule.planned(stream_->next_serial()) != nullptr;
+    const bool sound_known = stream_->in_run() || next_known;
+    const std::size_t renderable = stream_->renderable(schedule, m, output_->buffer_frames());
+    frames = frames_to_write(renderable, levels.room, sound_known,
+                             output_->period_frames());
+    if (frames > 0) frames = stream_->render(block_.data(), frames, schedule, m);
+    if (sound_known || active || !control_.heard()) quiet_since_ns_ = now;
+    quiet_over = frames == 0 && now - quiet_since_ns_ >= times_.quiet_stop_ns;
+    if (quiet_over) control_.set_stream(ToneControl::Stream::stopped);
+    for_room = sound_known && renderable > levels.room;
+    deadline = next_look(m, levels.queued, now);
+  }
+  if (quiet_over) {
+    output_->drain();
+    return false;
+  }
+  if (frames > 0) {
+    if (written_ == 0) note([now](PlayerStats& s) {
+        s.last_start_ns = now;
+        ++s.starts;
+        s.sound_card = true;
+      });
+    output_->write(block_.data(), frames);
+    written_ += static_cast<std::int64_t>(frames);
+    note([this](PlayerStats& s) { s.underruns = output_->underruns(); });
+    return true;
+  }
+  sleep_until(deadline, for_room);
+  return true;
+}
+
+// When to look at the device again (lock held): when a period of room is free for sound
+// that is known, when M reaches the end of a tone held open, when M has moved half a
+// period past the silence written, when the last tone has been heard, when the quiet
+// stops the stream, or when a device standing still counts as stalled.
+std::int64_t TonePlayer::next_look(double m, std::size_t queued, std::int64_t now) {
+  const ModelClock& clock = control_.model_clock();
+  const ToneSchedule& schedule = control_.schedule();
+  const int rate = output_->rate_hz();
+  const double ratio = static_cast<double>(rate) / model_rate_hz;
+  const auto period = static_cast<std::int64_t>(output_->period_frames());
+  std::int64_t deadline = now + frames_to_ns(period, rate);
+  const auto sooner = [&deadline](std::int64_t at) {
+    if (at >= 0) deadline = std::min(deadline, at);
+  };
+  if (const auto held = stream_->held_at(schedule)) {
+    deadline = now + times_.quiet_stop_ns;
+    sooner(clock.time_of(*held, now));
+  } else if (!stream_->in_run()) {
+    deadline = now + times_.quiet_stop_ns;
+    sooner(clock.time_of(std::max(m, stream_->model_position()) +
+                             static_cast<double>(period) / (2 * ratio),
+                         now));
+    sooner(quiet_since_ns_ + times_.quiet_stop_ns);
+  }
+  if (!control_.heard() && !schedule.timeline().tone_active()) {
+    const double left = stream_->sound_end() * ratio - (offset_ + static_cast<double>(heard_));
+    sooner(now + frames_to_ns(std::max<std::int64_t>(static_cast<std::int64_t>(left), 0), rate));
+  }
+  if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
+  return std::max(deadline, now + min_sleep_ns);
+}
+
+void TonePlayer::sleep_until(std::int64_t deadline_ns, bool for_room) {
+  if (for_room) {
+    poll_fds_ = output_->room_descriptors();
+    if (!poll_fds_.empty()) {
+      wake_.wait_until(deadline_ns, poll_fds_);
+      output_->room_events(poll_fds_);
+      return;
+    }
+  }
+  wake_.wait_until(deadline_ns);
 }
 
 }  // namespace zolt

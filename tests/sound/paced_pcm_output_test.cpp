@@ -69,12 +69,16 @@ TEST(PacedPcmOutput, AFastDeviceGetsExactlyWhatWasPlayed) {
   out.drop();
   EXPECT_EQ(kept.size(), 1200u);
   now += 10'000'000;
-  out.write(block.data(), 100);  // a new stream after the drop
-  out.drain();                   // the virtual clock never sleeps; everything written is played
-  EXPECT_EQ(kept.size(), 1300u);
+  out.write(block.data(), 100);  // the 10 ms since the drop come first, as silence
+  out.drain();                   // handed on at once; the clock goes on
+  ASSERT_EQ(kept.size(), 1200u + 480u + 100u);
   EXPECT_EQ(kept[1200], 0.0f);
+  EXPECT_EQ(kept[1679], 0.0f);
+  EXPECT_EQ(kept[1681], 1.0f);
 
-  // A pause within a stream reaches the device as silence of its length.
+  // A pause reaches the device as silence of its length, counted from the end of what
+  // had been written.
+  now += 2'083'334;  // the 100 frames handed on by drain()
   kept.clear();
   out.write(block.data() + 1, 480);
   now += 50'000'000;  // 480 played, then 1920 frames of nothing

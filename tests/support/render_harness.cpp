@@ -1,14 +1,24 @@
 #include "support/render_harness.h"
 
-#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zolt::testing {
 
 RenderHarness::RenderHarness(int rate_hz)
     : rate_hz_(rate_hz),
-      control_([] {}, [this] { bells_.push_back(engine_.position()); }, this),
-      engine_(control_, rate_hz) {}
+      control_([] {}, [this] { bells_.push_back(position()); }, this),
+      stream_(model_rate_hz, rate_hz) {
+  std::lock_guard lock(control_.mutex());
+  // No stream to start: the model runs on the virtual clock from the first moment.
+  control_.set_stream(ToneControl::Stream::none);
+  control_.model_clock().run_by_clock(0);
+}
+
+std::int64_t RenderHarness::position() const {
+  const double model = static_cast<double>(now_ns_) * model_rate_hz / 1e9;
+  return static_cast<std::int64_t>(std::floor(model * rate_hz_ / model_rate_hz + 1e-6));
+}
 
 void RenderHarness::play_tone(std::int16_t frequency, float duration_ticks) {
   control_.play_tone(frequency, duration_ticks);
@@ -20,42 +30,46 @@ void RenderHarness::beep() {
 
 void RenderHarness::silence_tones() {
   control_.silence_tones();
-}
-
-void RenderHarness::render(std::int64_t frames) {
-  const std::size_t start = samples_.size();
-  samples_.resize(start + static_cast<std::size_t>(frames));
-  std::size_t done = 0;
-  while (done < static_cast<std::size_t>(frames)) {
-    const RenderResult result =
-        engine_.render(samples_.data() + start + done, static_cast<std::size_t>(frames) - done,
-                       HoldRule::while_caller_inside);
-    done += result.frames;
-    if (result.silenced) engine_.cut();
-    // The caller waits only for counts that the next boundary changes, so a held
-    // tone end can only mean a caller that can never be released.
-    if (result.held) throw std::logic_error("tone end held with the caller asleep");
-  }
   std::lock_guard lock(control_.mutex());
-  // Memory has no latency: a tone is heard as soon as it is rendered.
-  if (!control_.timeline().tone_active() && !control_.heard()) control_.set_heard(true);
+  render_to_now();
 }
 
-void RenderHarness::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
-  while (!done()) {
-    lock.unlock();
-    // Up to the next boundary, where the counts change; one sample to pass it.
-    render(std::max<std::int64_t>(1, engine_.frames_to_boundary()));
-    lock.lock();
+void RenderHarness::render_to_now() {
+  ToneSchedule& schedule = control_.schedule();
+  if (control_.silence_count() != silence_seen_) {
+    silence_seen_ = control_.silence_count();
+    stream_.cut(schedule);
   }
+  const double m = control_.advance(now_ns_);
+  // Up to now only, as a device would have played it: nothing ahead of the caller.
+  const std::int64_t until = position();
+  while (stream_.position() < until) {
+    const auto cap = static_cast<std::size_t>(until - stream_.position());
+    const std::size_t start = samples_.size();
+    samples_.resize(start + cap);
+    const std::size_t got = stream_.render(samples_.data() + start, cap, schedule, m);
+    samples_.resize(start + got);
+    if (got == 0) break;
+  }
+}
+
+void RenderHarness::advance_to(std::int64_t ns) {
+  if (ns > now_ns_) now_ns_ = ns;
+  render_to_now();
+}
+
+void RenderHarness::wait_until(std::unique_lock<std::mutex>&, std::condition_variable&,
+                               std::int64_t deadline_ns) {
+  // Nothing else runs: a wait without a deadline could never end.
+  if (deadline_ns < 0) throw std::logic_error("a wait that nothing can end");
+  advance_to(deadline_ns);
 }
 
 void RenderHarness::pause_frames(std::int64_t frames) {
-  while (frames > 0) {
-    const std::int64_t chunk = std::min<std::int64_t>(frames, 1 << 16);
-    render(chunk);
-    frames -= chunk;
-  }
+  std::lock_guard lock(control_.mutex());
+  const auto target = static_cast<std::int64_t>(
+      std::ceil(static_cast<double>(position() + frames) * 1e9 / rate_hz_));
+  advance_to(target);
 }
 
 void RenderHarness::pause(double seconds) {
@@ -63,12 +77,12 @@ void RenderHarness::pause(double seconds) {
 }
 
 void RenderHarness::finish() {
-  const auto active = [this] {
+  {
     std::lock_guard lock(control_.mutex());
-    return control_.timeline().tone_active();
-  };
-  while (engine_.running() || active())
-    render(std::max<std::int64_t>(1, engine_.frames_to_boundary()));
+    const ToneSchedule& schedule = control_.schedule();
+    const auto off = schedule.position_when([](const ToneTimeline& t) { return !t.tone_active(); });
+    if (off) advance_to(control_.model_clock().time_of(*off, now_ns_));
+  }
   // The last step settles within 2 * latency(); then some silence, as a recording has.
   pause_frames(2 * latency() + rate_hz_ / 100);
 }

@@ -1,22 +1,22 @@
 #pragma once
 // The tone device run on a virtual clock into memory, for exact tests of what it plays.
 //
-// Time is the render position: it moves only while the caller waits inside play_tone
-// or beep (as long as the wait lasts, and no longer) or calls pause(). The caller is
-// thus never late, and every sample, boundary and count can be checked exactly. The
-// real queue and its rules (ToneControl) and the real sound engine (ToneEngine) run;
-// only the player thread and the sound card are replaced.
+// Time passes only while the caller waits inside play_tone or beep (as long as the wait
+// lasts, and no longer) or calls pause(). Memory has no latency: the model's time M is
+// the virtual time, and the sound is rendered up to it, so every sample, boundary and
+// count can be checked exactly. The real queue, timeline and renderer run (ToneControl,
+// ToneSchedule, ToneStream); only the player thread and the sound card are replaced.
 
 #include <cstdint>
 #include <vector>
 
 #include "sound/tone_control.h"
 #include "sound/tone_device.h"
-#include "sound/tone_engine.h"
+#include "sound/tone_stream.h"
 
 namespace zolt::testing {
 
-class RenderHarness : public ToneDevice, private ToneControl::Waiter {
+class RenderHarness : public ToneDevice, private ToneControl::Clock {
  public:
   explicit RenderHarness(int rate_hz = 48000);
 
@@ -33,21 +33,27 @@ class RenderHarness : public ToneDevice, private ToneControl::Waiter {
   int rate_hz() const { return rate_hz_; }
   // Everything rendered so far; sample i is the wave at stream position i - latency().
   const std::vector<float>& samples() const { return samples_; }
-  std::int64_t latency() const { return engine_.renderer().latency(); }
-  // The virtual time now, in samples.
-  std::int64_t position() const { return engine_.position(); }
+  std::int64_t latency() const { return stream_.latency(); }
+  // The virtual time now, in samples of the stream.
+  std::int64_t position() const;
   // Sample counts at which the bell rang.
   const std::vector<std::int64_t>& bells() const { return bells_; }
   ToneControl& control() { return control_; }
-  const ToneEngine& engine() const { return engine_; }
+  const ToneTimeline& timeline() { return control_.schedule().timeline(); }
 
  private:
-  void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) override;
-  void render(std::int64_t frames);
+  std::int64_t now_ns() override { return now_ns_; }
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                  std::int64_t deadline_ns) override;
+  // Moves virtual time to `ns` and renders up to it (lock held).
+  void advance_to(std::int64_t ns);
+  void render_to_now();
 
   int rate_hz_;
+  std::int64_t now_ns_ = 0;
   ToneControl control_;
-  ToneEngine engine_;
+  ToneStream stream_;
+  std::uint64_t silence_seen_ = 0;
   std::vector<float> samples_;
   std::vector<std::int64_t> bells_;
 };

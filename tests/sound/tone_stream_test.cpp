@@ -1,6 +1,6 @@
 // The tone device's behaviour on the render harness: what each request queues, when
 // callers are released, where every tone begins and ends, in exact samples.
-#include "sound/tone_engine.h"
+#include "sound/tone_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::optional<int> error_of(RenderHarness& h, std::int16_t frequency, float tick
 
 // The length in fast periods of the tone a request queued on an idle device, read from
 // the counts once the tone has started; 0 when nothing was queued.
-TEST(ToneEngine, EachRequestQueuesItsLengthOrNothing) {
+TEST(ToneStream, EachRequestQueuesItsLengthOrNothing) {
   struct Case {
     std::int16_t frequency;
     float ticks;
@@ -63,7 +63,7 @@ TEST(ToneEngine, EachRequestQueuesItsLengthOrNothing) {
     EXPECT_EQ(error_of(h, c.frequency, c.ticks), c.error);
     EXPECT_EQ(h.position(), 0) << "an idle device never waits";
     std::lock_guard lock(h.control().mutex());
-    const ToneTimeline& t = h.control().timeline();
+    const ToneTimeline& t = h.timeline();
     EXPECT_EQ(t.tone_active(), c.periods > 0);
     EXPECT_EQ(t.waiting_count(), c.periods > 0 ? 1 : 0);
   }
@@ -74,7 +74,7 @@ TEST(ToneEngine, EachRequestQueuesItsLengthOrNothing) {
     h.play_tone(c.frequency, c.ticks);
     h.pause_frames(1);  // the first fast period takes the tone from the queue
     std::lock_guard lock(h.control().mutex());
-    EXPECT_EQ(h.control().timeline().periods_left(), c.periods);
+    EXPECT_EQ(h.timeline().periods_left(), c.periods);
   }
 }
 
@@ -83,7 +83,7 @@ std::int64_t just_after(std::int64_t k) {
   return static_cast<std::int64_t>(std::floor(k * 2048 * 48000.0 / 1193182)) + 1;
 }
 
-TEST(ToneEngine, ASecondCallerIsReleasedWithOneFastPeriodLeft) {
+TEST(ToneStream, ASecondCallerIsReleasedWithOneFastPeriodLeft) {
   RenderHarness h;
   h.play_tone(440, 18);
   h.play_tone(880, 18);  // queued behind, without a wait: 1 | 0 < 2
@@ -94,7 +94,7 @@ TEST(ToneEngine, ASecondCallerIsReleasedWithOneFastPeriodLeft) {
   EXPECT_EQ(h.position(), just_after(594 + 593));
 }
 
-TEST(ToneEngine, ARefusedFrequencyWaitsFirstAndLeavesTheToneToPlayOut) {
+TEST(ToneStream, ARefusedFrequencyWaitsFirstAndLeavesTheToneToPlayOut) {
   for (const std::int16_t bad : {36, -1, 1}) {
     SCOPED_TRACE(::testing::Message() << "frequency " << bad);
     RenderHarness h;
@@ -104,8 +104,8 @@ TEST(ToneEngine, ARefusedFrequencyWaitsFirstAndLeavesTheToneToPlayOut) {
     EXPECT_EQ(h.position(), just_after(593));
     {
       std::lock_guard lock(h.control().mutex());
-      EXPECT_EQ(h.control().timeline().waiting_count(), 0);
-      EXPECT_TRUE(h.control().timeline().tone_active());
+      EXPECT_EQ(h.timeline().waiting_count(), 0);
+      EXPECT_TRUE(h.timeline().tone_active());
     }
     h.finish();
     const auto tones = testing::measure_tones(h.samples(), 48000);
@@ -114,7 +114,7 @@ TEST(ToneEngine, ARefusedFrequencyWaitsFirstAndLeavesTheToneToPlayOut) {
   }
 }
 
-TEST(ToneEngine, ToneBoundariesFallOnTheExactFastPeriodPositions) {
+TEST(ToneStream, ToneBoundariesFallOnTheExactFastPeriodPositions) {
   // 440, 880 and 1000 Hz back to back, a silent entry, then 1000 Hz again.
   for (const int rate : {48000, 44100}) {
     SCOPED_TRACE(::testing::Message() << "rate " << rate);
@@ -146,7 +146,7 @@ TEST(ToneEngine, ToneBoundariesFallOnTheExactFastPeriodPositions) {
   }
 }
 
-TEST(ToneEngine, ACallerThatComesBackInTimeHearsNoGap) {
+TEST(ToneStream, ACallerThatComesBackInTimeHearsNoGap) {
   // Tones of 0.2 s with 0.1 s of the caller's own work between calls follow back to
   // back; tones of 0.05 s leave a gap of the time the caller was away.
   struct Case {
@@ -175,7 +175,7 @@ TEST(ToneEngine, ACallerThatComesBackInTimeHearsNoGap) {
   }
 }
 
-TEST(ToneEngine, ASilentEntryOccupiesItsLength) {
+TEST(ToneStream, ASilentEntryOccupiesItsLength) {
   RenderHarness h;
   h.play_tone(0, 18);
   h.play_tone(440, 1);
@@ -187,7 +187,7 @@ TEST(ToneEngine, ASilentEntryOccupiesItsLength) {
     ASSERT_EQ(h.samples()[static_cast<std::size_t>(i)], 0.0f) << "sample " << i;
 }
 
-TEST(ToneEngine, BeepRingsAfterTheLastQueuedTone) {
+TEST(ToneStream, BeepRingsAfterTheLastQueuedTone) {
   RenderHarness h;
   h.beep();
   ASSERT_EQ(h.bells().size(), 1u);
@@ -198,10 +198,10 @@ TEST(ToneEngine, BeepRingsAfterTheLastQueuedTone) {
   ASSERT_EQ(h.bells().size(), 2u);
   EXPECT_GE(h.bells()[1], FastPeriodClock::boundary_sample(2 * 594, 48000));
   std::lock_guard lock(h.control().mutex());
-  EXPECT_FALSE(h.control().timeline().tone_active());
+  EXPECT_FALSE(h.timeline().tone_active());
 }
 
-TEST(ToneEngine, SilenceCutsTheToneOffAtOnce) {
+TEST(ToneStream, SilenceCutsTheToneOffAtOnce) {
   for (const bool by_zero_duration : {false, true}) {
     RenderHarness h;
     h.play_tone(440, 18);
@@ -216,8 +216,8 @@ TEST(ToneEngine, SilenceCutsTheToneOffAtOnce) {
     h.pause(0.25);
     {
       std::lock_guard lock(h.control().mutex());
-      EXPECT_FALSE(h.control().timeline().tone_active());
-      EXPECT_EQ(h.control().timeline().waiting_count(), 0);
+      EXPECT_FALSE(h.timeline().tone_active());
+      EXPECT_EQ(h.timeline().waiting_count(), 0);
     }
     for (std::int64_t i = cut_at; i < h.position(); ++i)
       ASSERT_EQ(h.samples()[static_cast<std::size_t>(i)], 0.0f) << "sample " << i;

@@ -1,0 +1,87 @@
+#include "sound/stream_policy.h"
+
+#include <gtest/gtest.h>
+
+namespace zolt {
+namespace {
+
+TEST(StreamPolicy, TheLeadIsWhatTheDeviceReportsAPeriodAndAMargin) {
+  // 960-frame periods at 48 kHz; the margin is 480 frames.
+  EXPECT_EQ(stream_lead_frames(960, 960, 960, 48000), 1440) << "a card that plays at once";
+  EXPECT_EQ(stream_lead_frames(684, 960, 960, 48000), 1440) << "a server that took some at once";
+  EXPECT_EQ(stream_lead_frames(1760, 960, 960, 48000), 2240) << "a server's own latency";
+}
+
+TEST(StreamPolicy, ADeviceFasterThanRealTimeIsToldByWhatItTook) {
+  struct Row {
+    const char* what;
+    std::size_t room, queued;
+    std::int64_t written;
+    bool fast;
+  };
+  const Row rows[] = {{"a card holds what it was given", 2880, 960, 960, false},
+                      {"a sound server holds most of it", 2880, 684, 960, false},
+                      {"the null plugin (or a chain around it) holds nothing", 3840, 0, 960, true},
+                      {"nothing written yet", 3840, 0, 0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(takes_samples_faster_than_real_time(row.room, row.queued, row.written, 3840, 960),
+              row.fast);
+  }
+}
+
+TEST(StreamPolicy, TheModelFollowsADeviceThatMovesAndMovesOnPastLostSound) {
+  struct Row {
+    const char* what;
+    bool moved;
+    double model, device;
+    Follow action;
+    double lost;
+  };
+  const Row rows[] = {
+      {"the device stands still: the clock runs M", false, 1000, 500, Follow::by_clock, 0},
+      {"a device in step", true, 1000, 1000, Follow::device, 0},
+      {"a device ahead", true, 1000, 1100, Follow::device, 0},
+      {"a device a few ms behind holds M", true, 1000, 700, Follow::device, 0},
+      {"a device that stood still for half a second has lost it", true, 30000, 6000,
+       Follow::moved_on, 24000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const FollowStep step = follow_step(row.moved, row.model, row.device, 48000);
+    EXPECT_EQ(step.action, row.action);
+    EXPECT_EQ(step.lost, row.lost);
+  }
+}
+
+TEST(StreamPolicy, WritesWholePeriodsOfSoundAndNoCrumbsOfSilence) {
+  struct Row {
+    const char* what;
+    std::size_t renderable, room;
+    bool sound;
+    std::size_t frames;
+  };
+  const Row rows[] = {
+      {"sound, room for all of it", 3000, 3840, true, 3000},
+      {"sound, room for a period", 3000, 1000, true, 1000},
+      {"sound, less room than a period: wait for room", 3000, 500, true, 0},
+      {"the end of a short tone", 200, 500, true, 200},
+      {"silence of half a period", 480, 3840, false, 480},
+      {"silence of less", 300, 3840, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(frames_to_write(row.renderable, row.room, row.sound, 960), row.frames);
+  }
+}
+
+TEST(StreamPolicy, OnlyAHeardPositionStandingStillWithSamplesWaitingIsAStall) {
+  const StreamTimes times;
+  constexpr std::int64_t s = 1'000'000'000;
+  EXPECT_TRUE(stalled(960, 0, s, times));
+  EXPECT_FALSE(stalled(960, 0, s - 1, times)) << "a slow server is not a stall";
+  EXPECT_FALSE(stalled(0, 0, 10 * s, times)) << "a stream that has played out is not a stall";
+}
+
+}  // namespace
+}  // namespace zolt
