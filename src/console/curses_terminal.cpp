@@ -13,6 +13,7 @@
 #include "console/plain_screen_terminfo.h"
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "system/write_all.h"
 
 namespace zolt {
 
@@ -42,16 +43,6 @@ const char* capability(const char* name) {
 std::string capability_text(const char* name) {
   const char* value = capability(name);
   return value != nullptr ? value : "";
-}
-
-void write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
 }
 
 // newterm with TERMINFO pointing at a copy of the entry without the alternate screen;

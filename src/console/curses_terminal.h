@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "console/key_decoder.h"
-#include "console/key_source.h"
 #include "console/screen_view.h"
 #include "console/text_screen.h"
+#include "keys/key_decoder.h"
+#include "keys/key_source.h"
 
 struct screen;
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "console/answer_area.h"
-#include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/number_parse.h"
 #include "console/text_answer.h"
 #include "console/text_screen.h"
-#include "system/program_point.h"
+#include "keys/key_source.h"
+#include "system/restart_or_end.h"
 #include "system/runtime_error.h"
 
 namespace zolt {

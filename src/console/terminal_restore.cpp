@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "system/write_all.h"
+
 namespace zolt::terminal_restore {
 
 namespace {
@@ -33,15 +35,6 @@ struct Prepared {
 Prepared prepared;
 volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t final_row = 0;
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 void on_signal(int signal_number) {
   restore_now();

@@ -39,8 +39,9 @@ void play_band(Program& p, float frequency, float duration_seconds) {
 }
 
 void play_entry(Program& p, int j) {
-  const float frequency = p.state.freq[j];
-  const float duration_seconds = p.state.dur[j];
+  const FrequencyEntry& entry = p.state.list.entry(j);
+  const float frequency = entry.freq;
+  const float duration_seconds = entry.dur;
   if (p.state.sweep_percent > 0) {
     play_band(p, frequency, duration_seconds);
     return;
@@ -51,8 +52,7 @@ void play_entry(Program& p, int j) {
 }
 
 bool play_pass(Program& p, RunClock& run) {
-  const int n = static_cast<int>(p.state.count);
-  p.state.reserve_entry(n);
+  const int n = p.state.list.count();
   for (int j = 1; j <= n; ++j) {
     p.screen.set_color(15);
     abort_check(p);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runs/run_pacing.h"
+#include "system/restart_or_end.h"
 #include "system/single_real.h"
 #include "system/step_place.h"
 

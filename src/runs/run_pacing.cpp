@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "system/restart_or_end.h"
 #include "system/single_real.h"
 #include "system/step_place.h"
 

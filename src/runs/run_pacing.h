@@ -9,8 +9,8 @@
 
 #include <functional>
 
+#include "program/program.h"
 #include "runs/elapsed_clock.h"
-#include "shell/program.h"
 
 namespace zolt {
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "system/restart_or_end.h"
 #include "system/step_place.h"
 
 namespace zolt {

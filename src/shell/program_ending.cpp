@@ -1,7 +1,5 @@
 #include "shell/program_ending.h"
 
-#include <time.h>
-
 namespace zolt {
 namespace {
 
@@ -9,12 +7,7 @@ constexpr std::string_view kModuleName = "ZOLT    ";  // eight characters, padde
 
 // The short pause before the key wait, so that a key still held down from the answer
 // that failed does not end the program unseen.
-constexpr long kPauseBeforeKeyNanoseconds = 200'000'000;
-
-void pause_before_key() {
-  const timespec pause{0, kPauseBeforeKeyNanoseconds};
-  nanosleep(&pause, nullptr);
-}
+constexpr double kPauseBeforeKeySeconds = 0.2;
 
 }  // namespace
 
@@ -44,7 +37,7 @@ void end_program(Program& p, const ConsoleLink& console, bool condition_pending)
   if (!condition_pending || !console.stdin_is_console || !console.stdout_is_console) return;
   p.screen.new_line();
   p.screen.put_text("Hit any key to return to system");
-  pause_before_key();
+  p.clock.sleep_seconds(kPauseBeforeKeySeconds);
   console.keys.discard_typeahead();
   try {
     console.keys.read_key(true);

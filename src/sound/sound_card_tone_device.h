@@ -17,12 +17,10 @@ namespace zolt {
 
 class SoundCardToneDevice : public ToneDevice {
  public:
-  // Plays through ALSA's default device; the bell is BEL on standard output.
-  SoundCardToneDevice();
-  // Plays through what `open_device` opens and rings `ring_bell` (for tests and
-  // benchmarks; null: BEL on standard output).
-  explicit SoundCardToneDevice(TonePlayer::OpenDevice open_device,
-                               std::function<void()> ring_bell = nullptr);
+  // Plays through what `open_device` opens (open_sound_card for the sound card) and
+  // rings `ring_bell` for the bell once the queued tones are heard: the terminal's bell
+  // in the program, any function in tests and benchmarks.
+  SoundCardToneDevice(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell);
   // Drops what is playing and stops the player.
   ~SoundCardToneDevice() override;
 

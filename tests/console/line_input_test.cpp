@@ -10,7 +10,7 @@
 #include "console/text_screen.h"
 #include "support/error_number.h"
 #include "support/scripted_keys.h"
-#include "system/program_point.h"
+#include "system/restart_or_end.h"
 #include "system/runtime_error.h"
 
 namespace zolt {

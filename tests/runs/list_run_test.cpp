@@ -18,12 +18,8 @@ using testing::ProgramFixture;
 constexpr double kLater = 30 * 86400.0;
 
 void load(ProgramState& s, const std::vector<std::pair<float, float>>& entries) {
-  s.count = static_cast<float>(entries.size());
-  s.reserve_entry(static_cast<int>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    s.freq[i + 1] = entries[i].first;
-    s.dur[i + 1] = entries[i].second;
-  }
+  s.list.clear();
+  for (const auto& [freq, dur] : entries) s.list.append(freq, dur);
 }
 
 std::vector<int> frequencies(const testing::RecordingToneDevice& tones) {

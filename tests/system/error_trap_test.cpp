@@ -8,6 +8,11 @@
 namespace zolt {
 namespace {
 
+// Handler points as the trap sees them: numbers it only keeps and gives back.
+constexpr HandlerPoint first_handler{1};
+constexpr HandlerPoint second_handler{2};
+constexpr HandlerPoint resumed_point{0};
+
 RuntimeError raised(int number, int line, std::string_view step) {
   PlaceScope place(line, step);
   try {
@@ -27,8 +32,8 @@ TEST(ErrorTrap, UntrappedErrorIsReported) {
 
 TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
   ErrorTrap trap;
-  trap.trap_errors(Point::menu_display);
-  EXPECT_EQ(trap.on_error(raised(error::file_not_found, 1, "set menu")), Point::menu_display);
+  trap.trap_errors(first_handler);
+  EXPECT_EQ(trap.on_error(raised(error::file_not_found, 1, "set menu")), first_handler);
   EXPECT_TRUE(trap.handling());
   // A second error inside the handler is reported, not trapped again.
   EXPECT_EQ(trap.on_error(raised(error::overflow, 112, "handler")), std::nullopt);
@@ -38,18 +43,18 @@ TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
 
 TEST(ErrorTrap, ResumeEndsHandlingAndKeepsTheHandler) {
   ErrorTrap trap;
-  trap.trap_errors(Point::manual_entry);
+  trap.trap_errors(second_handler);
   ASSERT_TRUE(trap.on_error(raised(error::bad_file_name, 1, "set menu")));
-  EXPECT_EQ(trap.resume_at(Point::top), Point::top);
+  EXPECT_EQ(trap.resume_at(resumed_point), resumed_point);
   EXPECT_FALSE(trap.handling());
   EXPECT_EQ(trap.pending(), 0);
-  EXPECT_EQ(trap.on_error(raised(error::bad_file_name, 1, "set menu")), Point::manual_entry);
+  EXPECT_EQ(trap.on_error(raised(error::bad_file_name, 1, "set menu")), second_handler);
 }
 
 TEST(ErrorTrap, ResumeWithoutErrorRaises20) {
   ErrorTrap trap;
   try {
-    trap.resume_at(Point::top);
+    trap.resume_at(resumed_point);
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), error::resume_without_error);
@@ -58,7 +63,7 @@ TEST(ErrorTrap, ResumeWithoutErrorRaises20) {
 
 TEST(ErrorTrap, RemovingTheTrapInsideAHandlerReportsThePendingError) {
   ErrorTrap trap;
-  trap.trap_errors(Point::menu_display);
+  trap.trap_errors(first_handler);
   ASSERT_TRUE(trap.on_error(raised(error::disk_full, 333, "save")));
   try {
     trap.trap_errors(std::nullopt);

@@ -1,4 +1,4 @@
-#include "sound/keyboard.h"
+#include "keys/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/scripted_keys.h"
-#include "system/program_point.h"
+#include "system/restart_or_end.h"
 
 namespace zolt {
 namespace {
