@@ -9,11 +9,13 @@
 
 #include "sound/day_clock.h"
 #include "sound/tone_device.h"
+#include "sound/tone_rules.h"
 
 namespace zolt::testing {
 
 // One fast period of the tone device: 2048 cycles of the 1,193,182 Hz timer clock.
-inline constexpr double kFastPeriodSeconds = 2048.0 / 1193182.0;
+inline constexpr double kFastPeriodSeconds =
+    static_cast<double>(fast_period_cycles) / static_cast<double>(timer_clock_hz);
 
 // A loop that reads the clock without ever waiting would spin forever on virtual time;
 // the clock throws std::logic_error instead once it is read kSpinReadings times in a row
@@ -57,9 +59,10 @@ struct RecordedTone {
   double end() const { return start + length_periods * kFastPeriodSeconds; }
 };
 
-// Follows the tone device's rules: the same errors for frequencies and durations, the
-// same lengths in fast periods, tones queued back to back, and the caller held while the
-// sounding tone has two or more fast periods left or a tone is already waiting.
+// Follows the tone device's rules by calling them (sound/tone_rules.h): the same errors
+// for frequencies and durations, the same lengths in fast periods, tones queued back to
+// back, and the caller held while the sounding tone has two or more fast periods left or
+// a tone is already waiting.
 class RecordingToneDevice : public ToneDevice {
  public:
   explicit RecordingToneDevice(VirtualClock& clock) : clock_(clock) {}

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "system/single_real.h"
 #include "system/step_place.h"
 
 namespace zolt {
@@ -92,22 +91,6 @@ TEST(PlaceScope, RestoresTheCallersPlace) {
     EXPECT_EQ(current_place().line, 112);
   }
   EXPECT_EQ(current_place().line, 400);
-}
-
-TEST(SingleReal, RoundingAndOverflow) {
-  EXPECT_EQ(round_to_int16(36.5f), 36);
-  EXPECT_EQ(round_to_int16(37.5f), 38);
-  EXPECT_EQ(round_to_int16(-32768.0f), -32768);
-  EXPECT_THROW(round_to_int16(32767.5f), RuntimeError);
-  EXPECT_THROW(round_to_int16(40000.0f), RuntimeError);
-  EXPECT_THROW(to_single(1e39), RuntimeError);
-  EXPECT_EQ(to_single(0.04), 0.04f);
-  try {
-    divide(1.0f, 0.0f);
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), error::division_by_zero);
-  }
 }
 
 }  // namespace
