@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/tmux_session.h"
 
@@ -20,12 +18,6 @@ constexpr std::string_view kPrompt = "Make selection and press ENTER ? ";
 // `first` ending a row of the 80-column screen and `second` starting the next one.
 std::string rows_of(std::string_view first, std::string_view second) {
   return std::string(first) + std::string(80 - first.size(), ' ') + "\n" + std::string(second);
-}
-
-// Keys typed in the moment after "Hit any key to return to system" appears are discarded
-// on purpose; a test waits this long before it presses its key.
-void let_the_key_prompt_settle() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
 std::string trimmed(std::string text) {
@@ -99,7 +91,9 @@ TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
   EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "12*Break*");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "Hit any key to return to system");
   EXPECT_FALSE(s.tmux.has_exited());
-  let_the_key_prompt_settle();
+  // Keys typed in the moment after the prompt appears are discarded on purpose: the key
+  // is pressed once the program waits for it.
+  ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("x");
   EXPECT_EQ(s.tmux.wait_for_exit(), 0);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
@@ -112,7 +106,9 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
   const std::string screen = s.tmux.text();
   EXPECT_NE(screen.find("Overflow in line 400 of module ZOLT     at address "), std::string::npos)
       << screen;
-  let_the_key_prompt_settle();
+  // Keys typed in the moment after the prompt appears are discarded on purpose: the key
+  // is pressed once the program waits for it.
+  ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("Enter");
   EXPECT_EQ(s.tmux.wait_for_exit(), 0);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());

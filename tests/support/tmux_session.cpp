@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ namespace {
 // How often the screen or a file is looked at while waiting; waits in tests only.
 constexpr std::chrono::milliseconds kPollInterval{25};
 const char* const kTarget = "zolt:0.0";
+// How long a key wait is given where the system does not show what a process waits in.
+constexpr std::chrono::seconds unknown_call_wait{1};
 
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -217,6 +220,22 @@ std::optional<pid_t> TmuxSession::program_pid(std::chrono::milliseconds timeout)
     return true;
   });
   return pid;
+}
+
+bool TmuxSession::wait_for_key_read(std::chrono::milliseconds timeout) {
+  const std::optional<pid_t> pid = program_pid(timeout);
+  if (!pid) return false;
+  const std::string path = "/proc/" + std::to_string(*pid) + "/syscall";
+  if (read_text_file(path).empty()) {
+    std::this_thread::sleep_for(unknown_call_wait);
+    return true;
+  }
+  // The file starts with the number of the call the thread is blocked in, or "running".
+  return wait_until(timeout, [&] {
+    std::istringstream call(read_text_file(path));
+    long number = -1;
+    return static_cast<bool>(call >> number) && number == SYS_read;
+  });
 }
 
 bool TmuxSession::has_exited() {

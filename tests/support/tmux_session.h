@@ -75,6 +75,10 @@ class TmuxSession {
 
   // The program's process id, once it has started; nullopt after `timeout`.
   std::optional<pid_t> program_pid(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Waits until the program's main thread is blocked reading its input, as it is while
+  // it waits for a key; false after `timeout`. Where the system does not show a
+  // process's system call (/proc/PID/syscall), it waits for one second instead.
+  bool wait_for_key_read(std::chrono::milliseconds timeout = kDefaultTimeout);
   // Waits for the program to end and gives its exit status (128 + the signal's number
   // when a signal ended it); nullopt after `timeout`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = kDefaultTimeout);
