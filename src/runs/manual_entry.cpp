@@ -5,13 +5,13 @@
 namespace zolt {
 namespace {
 
-constexpr int kManualEntryLine = 220;
+constexpr int manual_entry_point = 220;
 
 // The answer that ends the list, and the lowest frequency the tone device plays.
-constexpr float kFinishedAnswer = 9.0f;
-constexpr float kLowestFrequency = 37.0f;
+constexpr float finished_answer = 9.0f;
+constexpr float lowest_frequency = 37.0f;
 
-constexpr float kDefaultDurationSeconds = 1.0f;
+constexpr float default_duration_seconds = 1.0f;
 
 // Asks the frequency of entry `number`; the line input's "? " follows the text.
 float ask_frequency(Program& p, float number) {
@@ -23,13 +23,13 @@ float ask_frequency(Program& p, float number) {
 
 // A frequency that is an entry of the list, not the end of it or a way to the menu.
 bool is_new_entry(float frequency) {
-  return frequency != kFinishedAnswer && !(frequency < kLowestFrequency);
+  return frequency != finished_answer && !(frequency < lowest_frequency);
 }
 
 }  // namespace
 
 Point manual_entry(Program& p) {
-  enter_step(kManualEntryLine, "manual entry");
+  enter_step(manual_entry_point, "manual entry");
   FrequencyList& list = p.state.list;
   for (;;) {
     const auto number = static_cast<float>(list.count() + 1);
@@ -40,15 +40,15 @@ Point manual_entry(Program& p) {
       p.tones.beep();
       frequency = ask_frequency(p, number);
     }
-    if (frequency == kFinishedAnswer) return Point::list_run;
-    if (frequency < kLowestFrequency) {
+    if (frequency == finished_answer) return Point::list_run;
+    if (frequency < lowest_frequency) {
       p.tones.beep();
       return Point::menu_display;
     }
     p.screen.print_text("Enter duration in seconds", Ending::stay);
     float& duration = list.entry(list.count()).dur;
     duration = p.input.input_number("");
-    if (duration == 0) duration = kDefaultDurationSeconds;
+    if (duration == 0) duration = default_duration_seconds;
   }
 }
 

@@ -3,19 +3,19 @@
 namespace zolt {
 namespace {
 
-constexpr std::string_view kModuleName = "ZOLT    ";  // eight characters, padded
+constexpr std::string_view module_name = "ZOLT    ";  // eight characters, padded
 
 // The short pause before the key wait, so that a key still held down from the answer
 // that failed does not end the program unseen.
-constexpr double kPauseBeforeKeySeconds = 0.2;
+constexpr double pause_before_key_seconds = 0.2;
 
 }  // namespace
 
 std::string error_report_line(const RuntimeError& error) {
   std::string line(error_message(error.number()));
-  line += " in line " + std::to_string(error.place().line);
+  line += " in line " + std::to_string(error.place().numbered_point);
   line += " of module ";
-  line += kModuleName;
+  line += module_name;
   line += " at address " + address_of(error.place());
   return line;
 }
@@ -37,7 +37,7 @@ void end_program(Program& p, const ConsoleLink& console, bool condition_pending)
   if (!condition_pending || !console.stdin_is_console || !console.stdout_is_console) return;
   p.screen.new_line();
   p.screen.put_text("Hit any key to return to system");
-  p.clock.sleep_seconds(kPauseBeforeKeySeconds);
+  p.clock.sleep_seconds(pause_before_key_seconds);
   console.keys.discard_typeahead();
   try {
     console.keys.read_key(true);

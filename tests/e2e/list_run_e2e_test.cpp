@@ -20,9 +20,9 @@ using testing::MeasuredTone;
 using testing::PulseServer;
 using testing::TmuxSession;
 
-constexpr double kTimerHz = 1193182.0;
+constexpr double timer_hz = 1193182.0;
 // 18 ticks (1 s at 18 ticks per second) are 594 fast periods of 2048 timer cycles.
-constexpr double kToneSeconds = 594 * 2048 / kTimerHz;
+constexpr double tone_seconds = 594 * 2048 / timer_hz;
 
 // Waits until the recording in `wav` holds `count` tones followed by silence, so that the
 // last of them has been heard to its end; false after `timeout`.
@@ -86,9 +86,9 @@ TEST(ListRunEndToEnd, TwoTypedTonesPlayBackToBackAndTheRunFinishes) {
   const testing::WavSound sound = testing::read_wav(wav);
   const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, sound.rate_hz);
   ASSERT_EQ(tones.size(), 2u);
-  EXPECT_NEAR(tones[0].frequency_hz, kTimerHz / 2711, 0.05);
-  EXPECT_NEAR(tones[1].frequency_hz, kTimerHz / 1355, 0.1);
-  for (const MeasuredTone& tone : tones) EXPECT_NEAR(tone.length_seconds, kToneSeconds, 0.001);
+  EXPECT_NEAR(tones[0].frequency_hz, timer_hz / 2711, 0.05);
+  EXPECT_NEAR(tones[1].frequency_hz, timer_hz / 1355, 0.1);
+  for (const MeasuredTone& tone : tones) EXPECT_NEAR(tone.length_seconds, tone_seconds, 0.001);
   EXPECT_NEAR(tones[1].start_seconds, tones[0].start_seconds + tones[0].length_seconds, 0.001);
 }
 

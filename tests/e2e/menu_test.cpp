@@ -13,7 +13,7 @@ namespace {
 
 using testing::TmuxSession;
 
-constexpr std::string_view kPrompt = "Make selection and press ENTER ? ";
+constexpr std::string_view menu_prompt = "Make selection and press ENTER ? ";
 
 // `first` ending a row of the 80-column screen and `second` starting the next one.
 std::string rows_of(std::string_view first, std::string_view second) {
@@ -26,7 +26,7 @@ std::string trimmed(std::string text) {
 }
 
 struct MenuSession {
-  MenuSession() : tmux(ZOLT_BINARY) { EXPECT_TRUE(tmux.wait_for_text(kPrompt)); }
+  MenuSession() : tmux(ZOLT_BINARY) { EXPECT_TRUE(tmux.wait_for_text(menu_prompt)); }
   void answer(std::string_view text) {
     tmux.type(text);
     tmux.press("Enter");
@@ -40,7 +40,7 @@ TEST(MenuOnTheTerminal, ShowsItsRowsInYellowOnBlue) {
   EXPECT_EQ(trimmed(s.tmux.row(11)), "4 = Run a stored file");
   EXPECT_EQ(trimmed(s.tmux.row(17)), "9 = Help");
   EXPECT_EQ(trimmed(s.tmux.row(18)), "10 = Quit");
-  EXPECT_EQ(s.tmux.row(21).substr(0, kPrompt.size()), kPrompt);
+  EXPECT_EQ(s.tmux.row(21).substr(0, menu_prompt.size()), menu_prompt);
   EXPECT_EQ(s.tmux.cursor(), std::make_pair(21, 34));
   EXPECT_FALSE(s.tmux.alternate_screen_on());
   // Bright yellow (SGR 93) on blue (SGR 44) from the first cell on, and no change of
@@ -55,10 +55,10 @@ TEST(MenuOnTheTerminal, RefusedAnswersAreAskedAgain) {
   MenuSession s;
   s.answer("abc");
   ASSERT_TRUE(s.tmux.wait_for_text(rows_of("Redo from start", "Make selection")));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "abc");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "abc");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "");
   EXPECT_EQ(trimmed(s.tmux.row(23)), "Redo from start");
-  EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(kPrompt)));
+  EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(menu_prompt)));
 
   s.answer("1E39");
   EXPECT_TRUE(s.tmux.wait_for_text(rows_of("Overflow", "Redo from start"))) << s.tmux.text();
@@ -68,8 +68,8 @@ TEST(MenuOnTheTerminal, UnknownAnswerRedrawsTheMenuOnAClearedScreen) {
   MenuSession s;
   s.answer("5");
   ASSERT_TRUE(s.tmux.wait_for_text_gone("ENTER ? 5"));
-  ASSERT_TRUE(s.tmux.wait_for_text(kPrompt));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), trimmed(std::string(kPrompt)));
+  ASSERT_TRUE(s.tmux.wait_for_text(menu_prompt));
+  EXPECT_EQ(trimmed(s.tmux.row(21)), trimmed(std::string(menu_prompt)));
   EXPECT_EQ(trimmed(s.tmux.row(22)), "");
 }
 
@@ -80,7 +80,7 @@ TEST(MenuOnTheTerminal, QuitLeavesTheMenuAndTheTerminalAsItWas) {
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
   EXPECT_FALSE(s.tmux.alternate_screen_on());
   EXPECT_EQ(trimmed(s.tmux.row(8)), "1 = Enter frequencies manually");
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "10");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "10");
 }
 
 TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
@@ -88,7 +88,7 @@ TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
   s.tmux.type("12");
   s.tmux.press("C-c");
   ASSERT_TRUE(s.tmux.wait_for_text("Hit any key to return to system"));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "12*Break*");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "12*Break*");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "Hit any key to return to system");
   EXPECT_FALSE(s.tmux.has_exited());
   // Keys typed in the moment after the prompt appears are discarded on purpose: the key
@@ -118,7 +118,7 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
 // the program still ends normally with the terminal as it was.
 TEST(MenuOnTheTerminal, ClosedOutputPipeStillEndsNormally) {
   TmuxSession tmux("sh -c \"" + std::string(ZOLT_BINARY) + "; echo \\$? > status\" | true");
-  ASSERT_TRUE(tmux.wait_for_text(kPrompt));
+  ASSERT_TRUE(tmux.wait_for_text(menu_prompt));
   for (std::string_view answer : {"1", "40000", "1", "9", "0", ""}) {
     tmux.type(answer);
     tmux.press("Enter");
@@ -135,7 +135,7 @@ TEST(MenuOnTheTerminal, RedirectedInputAnswersWithLineFeeds) {
   TmuxSession tmux("sh -c \"printf '5\\\\n10\\\\n' | " + std::string(ZOLT_BINARY) + "\"");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
   EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
-  EXPECT_NE(tmux.text().find(std::string(kPrompt) + "10"), std::string::npos) << tmux.text();
+  EXPECT_NE(tmux.text().find(std::string(menu_prompt) + "10"), std::string::npos) << tmux.text();
 }
 
 TEST(MenuOnTheTerminal, KillLeavesTheTerminalAsItWas) {

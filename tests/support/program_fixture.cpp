@@ -29,7 +29,8 @@ std::string ProgramFixture::ending_of(const std::function<Point(Program&)>& acti
   } catch (const RestartRequest&) {
     return "restart";
   } catch (const RuntimeError& e) {
-    return "error " + std::to_string(e.number()) + " at " + std::to_string(e.place().line);
+    return "error " + std::to_string(e.number()) + " at " +
+           std::to_string(e.place().numbered_point);
   } catch (const EndOfInput&) {
     return "end of input";
   }

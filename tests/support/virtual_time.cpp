@@ -9,8 +9,8 @@
 namespace zolt::testing {
 namespace {
 
-constexpr std::int64_t kDayNanoseconds = 86'400'000'000'000;
-constexpr std::int64_t kHundredthNanoseconds = 10'000'000;
+constexpr std::int64_t day_nanoseconds = 86'400'000'000'000;
+constexpr std::int64_t hundredth_nanoseconds = 10'000'000;
 
 struct Reach {
   bool sounds;
@@ -34,11 +34,11 @@ VirtualClock::VirtualClock(double time_of_day_seconds)
 
 float VirtualClock::clock_seconds() {
   ++readings_;
-  if (++reads_without_time_ > kSpinReadings) {
+  if (++reads_without_time_ > spin_readings) {
     throw std::logic_error("the clock is read over and over with no time passing");
   }
-  const std::int64_t of_day = now_ns_ % kDayNanoseconds;
-  const std::int64_t hundredths_total = of_day / kHundredthNanoseconds;
+  const std::int64_t of_day = now_ns_ % day_nanoseconds;
+  const std::int64_t hundredths_total = of_day / hundredth_nanoseconds;
   const long hundredths = static_cast<long>(hundredths_total % 100);
   const long seconds_total = static_cast<long>(hundredths_total / 100);
   const long h = seconds_total / 3600, m = seconds_total / 60 % 60, s = seconds_total % 60;
@@ -61,7 +61,7 @@ void VirtualClock::moved(std::int64_t to_ns) {
   if (to_ns == now_ns_) return;
   now_ns_ = to_ns;
   reads_without_time_ = 0;
-  if (now() > kRunawaySeconds) throw std::logic_error("virtual time ran away");
+  if (now() > runaway_seconds) throw std::logic_error("virtual time ran away");
 }
 
 double RecordingToneDevice::busy_until() const {
@@ -97,7 +97,7 @@ void RecordingToneDevice::play_tone(std::int16_t frequency, float duration_ticks
   const double busy = busy_until();
   if (busy > called_at) {
     const RecordedTone& last = tones_.back();
-    const double release = (last.start > called_at ? last.start : busy) - kFastPeriodSeconds;
+    const double release = (last.start > called_at ? last.start : busy) - fast_period_seconds;
     clock_.advance_to(release);
   }
   pitch_divisor(frequency);

@@ -12,8 +12,8 @@ constexpr HandlerPoint first_handler{1};
 constexpr HandlerPoint second_handler{2};
 constexpr HandlerPoint resumed_point{0};
 
-RuntimeError raised(int number, int line, std::string_view step) {
-  PlaceScope place(line, step);
+RuntimeError raised(int number, int numbered_point, std::string_view step) {
+  PlaceScope place(numbered_point, step);
   try {
     raise_error(number);
   } catch (const RuntimeError& e) {
@@ -26,7 +26,7 @@ TEST(ErrorTrap, UntrappedErrorIsReported) {
   ErrorTrap trap;
   EXPECT_EQ(trap.on_error(raised(error::overflow, 400, "list run tone")), std::nullopt);
   EXPECT_EQ(trap.pending(), error::overflow);
-  EXPECT_EQ(trap.place().line, 400);
+  EXPECT_EQ(trap.place().numbered_point, 400);
 }
 
 TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
@@ -69,7 +69,7 @@ TEST(ErrorTrap, RemovingTheTrapInsideAHandlerReportsThePendingError) {
     FAIL();
   } catch (const UntrappedError& u) {
     EXPECT_EQ(u.error.number(), error::disk_full);
-    EXPECT_EQ(u.error.place().line, 333);
+    EXPECT_EQ(u.error.place().numbered_point, 333);
   }
 }
 
@@ -88,9 +88,9 @@ TEST(PlaceScope, RestoresTheCallersPlace) {
   enter_step(400, "list run");
   {
     PlaceScope pause(112, "tone pause");
-    EXPECT_EQ(current_place().line, 112);
+    EXPECT_EQ(current_place().numbered_point, 112);
   }
-  EXPECT_EQ(current_place().line, 400);
+  EXPECT_EQ(current_place().numbered_point, 400);
 }
 
 }  // namespace
