@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/plain_screen_terminfo.h"
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "system/cp437.h"
 #include "system/write_all.h"
 
 namespace zolt {

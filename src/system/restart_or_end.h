@@ -14,7 +14,7 @@ struct ProgramEnd {
   bool condition_pending = false;
 };
 
-// The program's normal end (menu answer 10): the ending with no condition pending.
+// The program's normal end, chosen by the user: the ending with no condition pending.
 [[noreturn]] void quit();
 
 // Starts the program afresh at its top, as described at RestartRequest.
