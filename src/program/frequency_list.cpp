@@ -1,6 +1,7 @@
 #include "program/frequency_list.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace zolt {
 
@@ -10,13 +11,17 @@ bool FrequencyList::append(float freq, float dur) {
   return true;
 }
 
-FrequencyEntry& FrequencyList::entry(int k) {
+std::size_t FrequencyList::index_of(int k) const {
   if (k < 1 || k > count()) throw std::out_of_range("no frequency list entry " + std::to_string(k));
-  return entries_[static_cast<std::size_t>(k - 1)];
+  return static_cast<std::size_t>(k - 1);
+}
+
+FrequencyEntry& FrequencyList::entry(int k) {
+  return entries_[index_of(k)];
 }
 
 const FrequencyEntry& FrequencyList::entry(int k) const {
-  return const_cast<FrequencyList&>(*this).entry(k);
+  return entries_[index_of(k)];
 }
 
 void FrequencyList::clear() {

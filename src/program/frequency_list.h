@@ -5,6 +5,7 @@
 // means to the user (the beep and the question again when typing, error 7 when a file
 // is read).
 
+#include <cstddef>
 #include <vector>
 
 namespace zolt {
@@ -32,6 +33,7 @@ class FrequencyList {
   void clear();
 
  private:
+  std::size_t index_of(int k) const;
   std::vector<FrequencyEntry> entries_;
 };
 
