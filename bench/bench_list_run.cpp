@@ -19,8 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kRequestedSeconds = 60.0;
-constexpr double kCpuGoalPercent = 1.0;
+constexpr double requested_seconds = 60.0;
+constexpr double cpu_goal_percent = 1.0;
 
 // User and system CPU seconds from a /proc stat file (of a process: all its threads).
 double cpu_seconds_of(const std::string& stat_path) {
@@ -113,14 +113,14 @@ int main() {
   const double percent = 100.0 * exact_cpu / run_seconds;
   std::printf("list run of 1 minute, 440 Hz for 1 s per pass, real sound path\n");
   std::printf("  cpu time     %.3f s over %.2f s = %.2f %% of one core (goal: under %.0f %%) %s\n",
-              exact_cpu, run_seconds, percent, kCpuGoalPercent,
-              percent < kCpuGoalPercent ? "met" : "NOT MET");
+              exact_cpu, run_seconds, percent, cpu_goal_percent,
+              percent < cpu_goal_percent ? "met" : "NOT MET");
   for (const auto& [thread, seconds] : used)
     std::printf("                 %-24s %.3f s\n", thread.c_str(), seconds);
   std::printf("               (%.2f s counted at the clock tick, the whole process)\n", cpu);
   std::printf(
       "  run length   %.3f s for %.0f s requested: %+.3f s (a run may overrun by up "
       "to one pass, here 1.12 s; the screen is read every 25 ms)\n",
-      run_seconds, kRequestedSeconds, run_seconds - kRequestedSeconds);
+      run_seconds, requested_seconds, run_seconds - requested_seconds);
   return 0;
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kRuns = 20;
-constexpr const char* kMenuPrompt = "Make selection";
+constexpr int run_count = 20;
+constexpr const char* menu_prompt = "Make selection";
 
 struct Sample {
   double seconds = 0;
@@ -69,7 +69,7 @@ Sample run_once(const char* program, const char* ready) {
 void report(const char* name, const char* program, const char* ready) {
   std::vector<double> times;
   long peak = 0;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < run_count; ++i) {
     const Sample s = run_once(program, ready);
     times.push_back(s.seconds);
     peak = std::max(peak, s.peak_kib);
@@ -85,8 +85,8 @@ int main() {
   std::printf(
       "start-up: process start to the menu on the terminal (%d runs; goal under 20 ms, "
       "peak memory under 8 MB)\n",
-      kRuns);
-  report("zolt", ZOLT_BINARY, kMenuPrompt);
+      run_count);
+  report("zolt", ZOLT_BINARY, menu_prompt);
   report("/bin/true", "/bin/true", nullptr);
   return 0;
 }

@@ -2,31 +2,17 @@
 // clock, runs the program from its top until it ends, and gives the terminal back.
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
-#include <string_view>
 
 #include "console/line_input.h"
 #include "console/terminal_session.h"
 #include "console/text_screen.h"
+#include "keys/keyboard.h"
 #include "shell/program_loop.h"
-#include "sound/keyboard.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/system_day_clock.h"
-
-namespace {
-
-void write_stdout(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-}  // namespace
 
 int main() {
   using namespace zolt;
@@ -36,7 +22,9 @@ int main() {
   signal(SIGPIPE, SIG_IGN);
   auto session = TerminalSession::open();
   try {
-    SoundCardToneDevice tones;
+    // The bell is the terminal's; the tone device rings it once the queued tones are heard.
+    SoundCardToneDevice tones([] { return open_sound_card(); },
+                              [&session] { session->ring_bell(); });
     TextScreen screen;
     screen.attach(session->view());
     screen.set_bell([&tones] { tones.beep(); });
@@ -47,7 +35,8 @@ int main() {
     ProgramState state;
     Program program{state, screen, input, tones, clock, keyboard, trap};
     const ConsoleLink console{session->keys(), session->stdin_is_console(),
-                              session->stdout_is_console(), write_stdout};
+                              session->stdout_is_console(),
+                              [&session](std::string_view text) { session->write_stdout(text); }};
     run_program(program, console);
     session->close();
     if (const std::string notice = tones.closing_notice(); !notice.empty()) {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/plain_screen_terminfo.h"
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "system/cp437.h"
+#include "system/write_all.h"
 
 namespace zolt {
 
@@ -22,16 +23,16 @@ namespace {
 // decoder waits for the byte after a lone Esc (Alt+key) or the rest of a UTF-8
 // character. Terminals send a sequence in one write, so a few milliseconds suffice;
 // 25 ms stays well below what a typist notices.
-constexpr int kEscapeDelayMs = 25;
-constexpr int kFollowUpMs = 25;
+constexpr int escape_delay_ms = 25;
+constexpr int follow_up_ms = 25;
 
 // DECSCUSR shapes: 1 blinking block, 3 blinking underline. The PC's cursor blinks; its
 // insert-mode half block is shown as the nearest shape terminals have.
-constexpr int kBlockShape = 1;
-constexpr int kUnderlineShape = 3;
+constexpr int block_shape = 1;
+constexpr int underline_shape = 3;
 
 // Colour pairs for 16 foregrounds on 8 backgrounds, and on 8-colour terminals 8 on 8.
-constexpr int kBackgrounds = 8;
+constexpr int background_count = 8;
 
 const char* capability(const char* name) {
   char* value = tigetstr(name);
@@ -42,16 +43,6 @@ const char* capability(const char* name) {
 std::string capability_text(const char* name) {
   const char* value = capability(name);
   return value != nullptr ? value : "";
-}
-
-void write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
 }
 
 // newterm with TERMINFO pointing at a copy of the entry without the alternate screen;
@@ -105,7 +96,7 @@ CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input)
   nonl();
   noecho();
   keypad(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMs);
+  set_escdelay(escape_delay_ms);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   set_up_colors();
@@ -133,8 +124,8 @@ void CursesTerminal::set_up_colors() {
   use_default_colors();
   colors_ = COLORS;
   const int foregrounds = colors_ >= 16 ? 16 : 8;
-  explicit_pairs_ = COLOR_PAIRS > foregrounds * kBackgrounds;
-  for (int background = 0; background < kBackgrounds; ++background) {
+  explicit_pairs_ = COLOR_PAIRS > foregrounds * background_count;
+  for (int background = 0; background < background_count; ++background) {
     for (int foreground = 0; foreground < foregrounds; ++foreground) {
       const short pair = pair_of(foreground, background);
       if (pair != 0)
@@ -174,7 +165,7 @@ bool CursesTerminal::follow_size() {
     prepare_restore();
   }
   columns_ = columns;
-  too_small_ = lines_ < TextScreen::kRows || columns_ < TextScreen::kColumns;
+  too_small_ = lines_ < TextScreen::screen_rows || columns_ < TextScreen::screen_columns;
   werase(stdscr);
   clearok(curscr, TRUE);
   shown_valid_ = false;
@@ -204,7 +195,7 @@ void CursesTerminal::show(const TextScreen& screen) {
   if (!too_small_ && screen.cursor_visible() && shown_shape_ != screen.cursor_shape()) {
     if (const char* set_shape = capability("Ss")) {
       const int shape =
-          screen.cursor_shape() == CursorShape::half_block ? kBlockShape : kUnderlineShape;
+          screen.cursor_shape() == CursorShape::half_block ? block_shape : underline_shape;
       write_all(output_fd_, tiparm(set_shape, shape));
     }
     shown_shape_ = screen.cursor_shape();
@@ -213,8 +204,8 @@ void CursesTerminal::show(const TextScreen& screen) {
 }
 
 void CursesTerminal::draw_cells(const TextScreen& screen) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+  for (int row = 1; row <= TextScreen::screen_rows; ++row) {
+    for (int column = 1; column <= TextScreen::screen_columns; ++column) {
       const Cell& cell = screen.cell(row, column);
       Cell& shown = shown_[row - 1][column - 1];
       if (shown_valid_ && shown == cell) continue;
@@ -234,8 +225,8 @@ void CursesTerminal::draw_cells(const TextScreen& screen) {
 
 void CursesTerminal::draw_too_small() {
   const std::string message =
-      "zolt needs a terminal of at least " + std::to_string(TextScreen::kColumns) +
-      " columns and " + std::to_string(TextScreen::kRows) + " rows; this one has " +
+      "zolt needs a terminal of at least " + std::to_string(TextScreen::screen_columns) +
+      " columns and " + std::to_string(TextScreen::screen_rows) + " rows; this one has " +
       std::to_string(columns_) + " columns and " + std::to_string(lines_) + " rows.";
   werase(stdscr);
   mvwaddstr(stdscr, 0, 0, message.c_str());
@@ -252,7 +243,7 @@ void CursesTerminal::place_cursor(const TextScreen& screen) {
     if (visible == 0) shown_shape_.reset();
   }
   // In the line-full state (column 81) the cursor shows on column 80.
-  wmove(stdscr, screen.row() - 1, std::min(screen.column(), TextScreen::kColumns) - 1);
+  wmove(stdscr, screen.row() - 1, std::min(screen.column(), TextScreen::screen_columns) - 1);
 }
 
 std::optional<Key> CursesTerminal::read_key(bool wait) {
@@ -260,7 +251,7 @@ std::optional<Key> CursesTerminal::read_key(bool wait) {
     if (const std::optional<Key> key = decoder_.next()) return key;
     if (stopped_) throw EndOfInput{};
     const bool follow_up = decoder_.pending();
-    wtimeout(stdscr, follow_up ? kFollowUpMs : wait ? -1 : 0);
+    wtimeout(stdscr, follow_up ? follow_up_ms : wait ? -1 : 0);
     errno = 0;
     const int code = wgetch(stdscr);
     if (code == ERR) {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "console/key_decoder.h"
-#include "console/key_source.h"
 #include "console/screen_view.h"
 #include "console/text_screen.h"
+#include "keys/key_decoder.h"
+#include "keys/key_source.h"
 
 struct screen;
 
@@ -63,7 +63,7 @@ class CursesTerminal : public ScreenView, public KeySource {
   bool explicit_pairs_ = false;
 
   // What the terminal shows now; invalid after a resize or at the start.
-  std::array<std::array<Cell, TextScreen::kColumns>, TextScreen::kRows> shown_{};
+  std::array<std::array<Cell, TextScreen::screen_columns>, TextScreen::screen_rows> shown_{};
   bool shown_valid_ = false;
   int shown_cursor_ = -1;  // -1 unknown, 0 hidden, 1 visible
   std::optional<CursorShape> shown_shape_;

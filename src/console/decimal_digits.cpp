@@ -10,9 +10,9 @@ namespace {
 // A single's exact decimal expansion has at most 112 significant digits (the largest
 // subnormal mantissa times 5 to the 149th), so this many digits after the first print it
 // in full; glibc's printf writes exact digits for any precision.
-constexpr int kExactDecimals = 120;
+constexpr int exact_decimals = 120;
 
-constexpr int kCarriedDigits = 16;
+constexpr int carried_digits = 16;
 
 void strip_trailing_zeros(DecimalDigits& number) {
   const auto last = number.digits.find_last_not_of('0');
@@ -31,8 +31,8 @@ char DecimalDigits::digit_at(int place) const {
 DecimalDigits exact_digits(float value) {
   const double magnitude = std::fabs(static_cast<double>(value));
   if (magnitude == 0.0) return {};
-  char text[kExactDecimals + 16];
-  std::snprintf(text, sizeof text, "%.*e", kExactDecimals, magnitude);
+  char text[exact_decimals + 16];
+  std::snprintf(text, sizeof text, "%.*e", exact_decimals, magnitude);
   // text is "d.ddd...e+XX".
   DecimalDigits number;
   number.digits.push_back(text[0]);
@@ -40,7 +40,7 @@ DecimalDigits exact_digits(float value) {
   while (*cursor != 'e') number.digits.push_back(*cursor++);
   number.point = std::atoi(cursor + 1) + 1;
   strip_trailing_zeros(number);
-  return round_to_length(number, kCarriedDigits);
+  return round_to_length(number, carried_digits);
 }
 
 DecimalDigits round_to_length(DecimalDigits number, int length) {

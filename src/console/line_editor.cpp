@@ -32,7 +32,7 @@ constexpr std::uint8_t left = 29;     // Ctrl+Right bracket
 constexpr std::uint8_t rubout = 127;  // what most terminals send for Backspace
 }  // namespace ctrl
 
-constexpr std::size_t kTabStop = 8;
+constexpr std::size_t tab_stop = 8;
 
 bool is_word_character(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -68,7 +68,7 @@ bool is_refused_extended(std::uint8_t code) {
 
 LineEditor::LineEditor(std::string line, std::size_t cursor, bool insert)
     : line_(std::move(line)), insert_(insert) {
-  if (line_.size() > kMaxLength) line_.resize(kMaxLength);
+  if (line_.size() > max_length) line_.resize(max_length);
   cursor_ = std::min(cursor, line_.size());
 }
 
@@ -161,7 +161,7 @@ EditOutcome LineEditor::enter_character(std::uint8_t code) {
   const char c = static_cast<char>(code);
   if (!insert_ && cursor_ < line_.size()) {
     line_[cursor_] = c;  // replacing is never refused
-  } else if (line_.size() >= kMaxLength) {
+  } else if (line_.size() >= max_length) {
     return EditOutcome::beep;
   } else {
     line_.insert(cursor_, 1, c);
@@ -171,10 +171,10 @@ EditOutcome LineEditor::enter_character(std::uint8_t code) {
 }
 
 EditOutcome LineEditor::enter_tab() {
-  const std::size_t blanks = kTabStop - cursor_ % kTabStop;
+  const std::size_t blanks = tab_stop - cursor_ % tab_stop;
   const std::size_t length =
       insert_ ? line_.size() + blanks : std::max(line_.size(), cursor_ + blanks);
-  if (length > kMaxLength) return EditOutcome::beep;
+  if (length > max_length) return EditOutcome::beep;
   if (insert_) {
     line_.insert(cursor_, blanks, ' ');
   } else {
@@ -207,7 +207,7 @@ EditOutcome LineEditor::move_left() {
 EditOutcome LineEditor::move_right() {
   if (cursor_ < line_.size()) return move_to(cursor_ + 1);
   // At the end of the line Right enters a blank, as the blank key would.
-  if (line_.size() >= kMaxLength) return EditOutcome::beep;
+  if (line_.size() >= max_length) return EditOutcome::beep;
   insert_ = false;
   return enter_character(' ');
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace zolt {
 
@@ -22,7 +22,7 @@ enum class EditOutcome {
 
 class LineEditor {
  public:
-  static constexpr std::size_t kMaxLength = 255;
+  static constexpr std::size_t max_length = 255;
 
   // An empty line in overwrite mode.
   LineEditor() = default;

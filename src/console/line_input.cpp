@@ -3,20 +3,20 @@
 #include <utility>
 
 #include "console/answer_area.h"
-#include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/number_parse.h"
 #include "console/text_answer.h"
 #include "console/text_screen.h"
-#include "system/program_point.h"
+#include "keys/key_source.h"
+#include "system/restart_or_end.h"
 #include "system/runtime_error.h"
 
 namespace zolt {
 
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t line_feed = 10;
 
 CursorShape cursor_shape_of(const LineEditor& editor) {
   return editor.insert_mode() ? CursorShape::half_block : CursorShape::underline;
@@ -99,10 +99,10 @@ Key LineInput::next_key() {
     // Redirected text ends its lines with a line feed alone or with CR LF: either ends the
     // answer once.
     const bool character = key.kind == Key::Kind::character;
-    const bool skip = after_carriage_return_ && character && key.code == kLineFeed;
-    after_carriage_return_ = character && key.code == kCarriageReturn;
+    const bool skip = after_carriage_return_ && character && key.code == line_feed;
+    after_carriage_return_ = character && key.code == carriage_return;
     if (skip) continue;
-    if (character && key.code == kLineFeed) return Key::character(kCarriageReturn);
+    if (character && key.code == line_feed) return Key::character(carriage_return);
     return key;
   }
 }

@@ -11,14 +11,14 @@ namespace {
 
 // The free form shows up to 7 significant digits, and positionally only while the last
 // of them lies within 7 places of the point on either side.
-constexpr int kFreeDigits = 7;
-constexpr int kFreePlaces = 7;
+constexpr int free_digits = 7;
+constexpr int free_places = 7;
 
 // A picture's field holds at most this many digit positions.
-constexpr int kMaxPicturePositions = 24;
+constexpr int max_picture_positions = 24;
 
 // Beyond this many missing positions a value is shown with an exponent, not in full.
-constexpr int kMaxOverflowPositions = 4;
+constexpr int max_overflow_positions = 4;
 
 bool is_negative(float value) {
   return std::signbit(value) && value != 0.0f;
@@ -38,7 +38,7 @@ std::string free_layout(const DecimalDigits& number) {
   const int n = static_cast<int>(d.size());
   const int p = number.point;
   const int last_place = p - n;  // the exponent of the last digit
-  if (last_place > kFreePlaces || last_place < -kFreePlaces || p > kFreeDigits) {
+  if (last_place > free_places || last_place < -free_places || p > free_digits) {
     std::string text(1, d[0]);
     if (n > 1) text += "." + d.substr(1);
     return text + exponent_text(p - 1);
@@ -66,7 +66,7 @@ Picture read_picture(std::string_view picture) {
     }
   }
   const int positions = field.integer_positions + field.decimal_positions;
-  if (positions == 0 || positions > kMaxPicturePositions) {
+  if (positions == 0 || positions > max_picture_positions) {
     raise_error(error::illegal_function_call);
   }
   return field;
@@ -105,7 +105,7 @@ std::string picture_exponent_layout(const Picture& field, const DecimalDigits& m
 }  // namespace
 
 std::string format_free(float value) {
-  const DecimalDigits magnitude = round_to_length(exact_digits(value), kFreeDigits);
+  const DecimalDigits magnitude = round_to_length(exact_digits(value), free_digits);
   return (is_negative(value) ? "-" : " ") + free_layout(magnitude);
 }
 
@@ -123,7 +123,7 @@ std::string format_picture(std::string_view picture, float value) {
   const int integer_length = rounded.point > 0 ? rounded.point : 0;
   const int needed = integer_length + (negative ? 1 : 0);
   const int missing = needed - field.integer_positions;
-  if (missing > kMaxOverflowPositions) {
+  if (missing > max_overflow_positions) {
     return picture_exponent_layout(field, exact, negative);
   }
   std::string integer_part = digits_between(rounded, integer_length, 0);

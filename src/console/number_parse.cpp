@@ -9,11 +9,11 @@ namespace zolt {
 namespace {
 
 // Digits past this many significant ones count as zeros.
-constexpr int kSignificantDigits = 18;
+constexpr int significant_digits = 18;
 
 // Exponent digits stop counting here: any larger exponent already overflows or vanishes
 // in extended precision, and the count must not overflow an int.
-constexpr int kExponentCap = 100000;
+constexpr int exponent_cap = 100000;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
@@ -38,10 +38,10 @@ int digit_value(char c, int base) {
 }
 
 // Powers of ten up to this one are exact in extended precision (5^27 < 2^64).
-constexpr long long kExactPowerOfTen = 27;
+constexpr long long exact_power_of_ten = 27;
 
 long double power_of_ten(long long exponent) {
-  if (exponent > kExactPowerOfTen) return std::pow(10.0L, static_cast<long double>(exponent));
+  if (exponent > exact_power_of_ten) return std::pow(10.0L, static_cast<long double>(exponent));
   long double power = 1.0L;
   for (long long i = 0; i < exponent; ++i) power *= 10.0L;
   return power;
@@ -155,7 +155,7 @@ void NumberScanner::read_mantissa(DecimalParts& parts) {
     ++pos_;
     if (c == '.') {
       parts.has_point = true;
-    } else if (significant < kSignificantDigits) {
+    } else if (significant < significant_digits) {
       parts.mantissa = parts.mantissa * 10 + static_cast<unsigned>(c - '0');
       if (parts.mantissa != 0) ++significant;  // leading zeros are not significant
       if (parts.has_point) --parts.scale;
@@ -171,7 +171,7 @@ void NumberScanner::read_exponent(DecimalParts& parts) {
   long long exponent = 0;
   for (char c = peek_decimal(); is_digit(c); c = peek_decimal()) {
     ++pos_;
-    if (exponent < kExponentCap) exponent = exponent * 10 + (c - '0');
+    if (exponent < exponent_cap) exponent = exponent * 10 + (c - '0');
   }
   parts.scale += negative ? -exponent : exponent;
 }

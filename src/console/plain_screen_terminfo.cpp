@@ -18,15 +18,15 @@ namespace {
 // size of the names, count of booleans, of numbers, of strings, size of the string
 // table), the names, the booleans, a pad byte to an even offset, the numbers (2 bytes
 // each, or 4 with the 32-bit magic) and the 16-bit string offsets; -1 marks absent.
-constexpr int kMagic16 = 0432;
-constexpr int kMagic32 = 01036;
-constexpr std::size_t kHeaderBytes = 12;
+constexpr int magic_16 = 0432;
+constexpr int magic_32 = 01036;
+constexpr std::size_t header_bytes = 12;
 // The positions of enter_ca_mode, exit_ca_mode and keypad_xmit in terminfo's strings.
-constexpr std::size_t kEnterCaMode = 28;
-constexpr std::size_t kExitCaMode = 40;
-constexpr std::size_t kKeypadXmit = 89;
+constexpr std::size_t enter_ca_mode_slot = 28;
+constexpr std::size_t exit_ca_mode_slot = 40;
+constexpr std::size_t keypad_xmit_slot = 89;
 // DECKPAM, the application mode of the numeric keypad.
-constexpr std::string_view kKeypadApplicationMode = "\033=";
+constexpr std::string_view keypad_application_mode = "\033=";
 
 // Where an entry's string capabilities are: their count, the offset of their 16-bit
 // offsets and of the text that the offsets point into.
@@ -72,25 +72,25 @@ std::vector<std::string> search_folders() {
 // The entry's subfolder name: its first letter, or that letter in hexadecimal on file
 // systems that ignore case.
 std::vector<std::string> subfolders_of(const std::string& term) {
-  static const char* kHex = "0123456789abcdef";
+  static const char* hex_digits = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(term[0]);
-  return {std::string(1, term[0]), std::string{kHex[first >> 4], kHex[first & 15]}};
+  return {std::string(1, term[0]), std::string{hex_digits[first >> 4], hex_digits[first & 15]}};
 }
 
 }  // namespace
 
 std::optional<StringTable> string_table_of(const std::string& entry) {
-  if (entry.size() < kHeaderBytes) return std::nullopt;
+  if (entry.size() < header_bytes) return std::nullopt;
   const int magic = word_at(entry, 0);
-  if (magic != kMagic16 && magic != kMagic32) return std::nullopt;
+  if (magic != magic_16 && magic != magic_32) return std::nullopt;
   const std::size_t names = static_cast<std::size_t>(word_at(entry, 2));
   const std::size_t booleans = static_cast<std::size_t>(word_at(entry, 4));
   const std::size_t numbers = static_cast<std::size_t>(word_at(entry, 6));
   StringTable table;
   table.count = static_cast<std::size_t>(word_at(entry, 8));
-  table.offsets = kHeaderBytes + names + booleans;
+  table.offsets = header_bytes + names + booleans;
   table.offsets += table.offsets % 2;
-  table.offsets += numbers * (magic == kMagic32 ? 4 : 2);
+  table.offsets += numbers * (magic == magic_32 ? 4 : 2);
   table.text = table.offsets + table.count * 2;
   if (table.text + static_cast<std::size_t>(word_at(entry, 10)) > entry.size()) return std::nullopt;
   return table;
@@ -99,8 +99,8 @@ std::optional<StringTable> string_table_of(const std::string& entry) {
 std::string without_alternate_screen(std::string entry) {
   const std::optional<StringTable> table = string_table_of(entry);
   if (!table) return {};
-  if (table->count <= kExitCaMode) return entry;  // neither capability is there
-  for (std::size_t capability : {kEnterCaMode, kExitCaMode}) {
+  if (table->count <= exit_ca_mode_slot) return entry;  // neither capability is there
+  for (std::size_t capability : {enter_ca_mode_slot, exit_ca_mode_slot}) {
     entry[table->offsets + capability * 2] = static_cast<char>(0xFF);
     entry[table->offsets + capability * 2 + 1] = static_cast<char>(0xFF);
   }
@@ -109,19 +109,19 @@ std::string without_alternate_screen(std::string entry) {
 
 std::string with_numeric_keypad(std::string entry) {
   const std::optional<StringTable> table = string_table_of(entry);
-  if (!table || table->count <= kKeypadXmit) return entry;
-  const std::size_t slot = table->offsets + kKeypadXmit * 2;
+  if (!table || table->count <= keypad_xmit_slot) return entry;
+  const std::size_t slot = table->offsets + keypad_xmit_slot * 2;
   const int offset = word_at(entry, slot);
   if (offset >= 0x8000) return entry;  // absent or cancelled
   const std::size_t start = table->text + static_cast<std::size_t>(offset);
   const std::size_t end = entry.find('\0', start);
   if (start >= entry.size() || end == std::string::npos) return entry;
   const std::string_view value(entry.data() + start, end - start);
-  if (value.size() > kKeypadApplicationMode.size() && value.ends_with(kKeypadApplicationMode)) {
-    entry[end - kKeypadApplicationMode.size()] = '\0';
-  } else if (value.size() > kKeypadApplicationMode.size() &&
-             value.starts_with(kKeypadApplicationMode)) {
-    const int moved = offset + static_cast<int>(kKeypadApplicationMode.size());
+  if (value.size() > keypad_application_mode.size() && value.ends_with(keypad_application_mode)) {
+    entry[end - keypad_application_mode.size()] = '\0';
+  } else if (value.size() > keypad_application_mode.size() &&
+             value.starts_with(keypad_application_mode)) {
+    const int moved = offset + static_cast<int>(keypad_application_mode.size());
     entry[slot] = static_cast<char>(moved & 0xFF);
     entry[slot + 1] = static_cast<char>(moved >> 8);
   }

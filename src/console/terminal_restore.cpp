@@ -6,42 +6,35 @@
 #include <array>
 #include <cstring>
 
+#include "system/write_all.h"
+
 namespace zolt::terminal_restore {
 
 namespace {
 
 // Room for the prepared sequences; a terminfo string of a few dozen bytes each.
-constexpr std::size_t kResetBytes = 512;
-constexpr std::size_t kMoveBytes = 48;
-constexpr std::size_t kMoves = 64;
+constexpr std::size_t reset_bytes = 512;
+constexpr std::size_t move_bytes = 48;
+constexpr std::size_t move_slots = 64;
 // CAN ends any escape sequence the program was in the middle of writing.
-constexpr char kCancel = '\x18';
+constexpr char cancel = '\x18';
 
-constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array<int, 3> signals = {SIGTERM, SIGHUP, SIGINT};
 
 struct Prepared {
   int fd = -1;
   termios modes{};
-  char reset[kResetBytes] = {};
+  char reset[reset_bytes] = {};
   std::size_t reset_length = 0;
-  char moves[kMoves][kMoveBytes] = {};
-  std::size_t move_lengths[kMoves] = {};
+  char moves[move_slots][move_bytes] = {};
+  std::size_t move_lengths[move_slots] = {};
   std::size_t move_count = 0;
-  struct sigaction previous[kSignals.size()] = {};
+  struct sigaction previous[signals.size()] = {};
 };
 
 Prepared prepared;
 volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t final_row = 0;
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 void on_signal(int signal_number) {
   restore_now();
@@ -65,20 +58,20 @@ void arm(int fd, const termios& saved_modes) {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (int s : kSignals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &action, &prepared.previous[i]);
+  for (int s : signals) sigaddset(&action.sa_mask, s);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    sigaction(signals[i], &action, &prepared.previous[i]);
   }
   armed = 1;
 }
 
 void set_sequences(const std::string& reset, const std::vector<std::string>& row_moves) {
   armed = 0;  // the handler must not see the buffers half written
-  prepared.reset_length = std::min(reset.size(), kResetBytes);
+  prepared.reset_length = std::min(reset.size(), reset_bytes);
   std::memcpy(prepared.reset, reset.data(), prepared.reset_length);
   prepared.move_count = 0;
   for (const std::string& move : row_moves) {
-    if (prepared.move_count == kMoves || move.size() > kMoveBytes) break;
+    if (prepared.move_count == move_slots || move.size() > move_bytes) break;
     std::memcpy(prepared.moves[prepared.move_count], move.data(), move.size());
     prepared.move_lengths[prepared.move_count] = move.size();
     ++prepared.move_count;
@@ -93,7 +86,7 @@ void set_final_row(int row) {
 void restore_now() {
   if (armed == 0) return;
   const int fd = prepared.fd;
-  write_all(fd, &kCancel, 1);
+  write_all(fd, &cancel, 1);
   if (prepared.move_count > 0) {
     const auto row = static_cast<std::size_t>(final_row);
     const std::size_t move = std::min(row, prepared.move_count - 1);
@@ -107,8 +100,8 @@ void restore_now() {
 void disarm() {
   if (prepared.fd < 0) return;
   armed = 0;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &prepared.previous[i], nullptr);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    sigaction(signals[i], &prepared.previous[i], nullptr);
   }
   prepared.fd = -1;
 }

@@ -8,9 +8,10 @@
 #include <clocale>
 #include <cstring>
 
-#include "console/byte_key_source.h"
 #include "console/curses_terminal.h"
 #include "console/terminal_restore.h"
+#include "keys/byte_key_source.h"
+#include "system/write_all.h"
 
 namespace zolt {
 
@@ -73,6 +74,9 @@ class Session : public TerminalSession {
   }
   bool stdin_is_console() const override { return stdin_console_; }
   bool stdout_is_console() const override { return stdout_console_; }
+
+  void ring_bell() override { write_all(STDOUT_FILENO, "\a"); }
+  void write_stdout(std::string_view text) override { write_all(STDOUT_FILENO, text); }
 
   void close() override {
     if (closed_) return;

@@ -4,9 +4,10 @@
 // end, the error report, the break key, and SIGTERM, SIGHUP or SIGINT sent by kill).
 
 #include <memory>
+#include <string_view>
 
-#include "console/key_source.h"
 #include "console/screen_view.h"
+#include "keys/key_source.h"
 
 namespace zolt {
 
@@ -28,6 +29,14 @@ class TerminalSession {
   // redirected to a file, a pipe or another device.
   virtual bool stdin_is_console() const = 0;
   virtual bool stdout_is_console() const = 0;
+
+  // The terminal's bell: BEL straight to standard output, past any buffering, so nothing
+  // shows and the cursor stays.
+  virtual void ring_bell() = 0;
+
+  // Writes plain text straight to standard output (the error report when it is
+  // redirected).
+  virtual void write_stdout(std::string_view text) = 0;
 
   // Gives the terminal back: the last screen stays as it is, the cursor goes to column 1
   // of the row below the program's cursor row, and the terminal's modes and attributes

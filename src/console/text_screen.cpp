@@ -12,9 +12,9 @@ namespace zolt {
 
 namespace {
 
-constexpr int kLineFull = TextScreen::kColumns + 1;
-constexpr int kZoneWidth = 14;
-constexpr int kTabWidth = 8;
+constexpr int line_full = TextScreen::screen_columns + 1;
+constexpr int zone_width = 14;
+constexpr int tab_width = 8;
 
 // The control codes that put_char carries out instead of writing their glyph.
 namespace control {
@@ -33,7 +33,7 @@ constexpr std::uint8_t down = 31;
 }  // namespace
 
 TextScreen::TextScreen() {
-  for (int r = 1; r <= kRows; ++r) blank_row(r);
+  for (int r = 1; r <= screen_rows; ++r) blank_row(r);
 }
 
 void TextScreen::clear_screen() {
@@ -42,7 +42,7 @@ void TextScreen::clear_screen() {
 }
 
 void TextScreen::locate(int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+  if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) {
     raise_error(error::illegal_function_call);
   }
   row_ = row;
@@ -51,8 +51,8 @@ void TextScreen::locate(int row, int column) {
 }
 
 void TextScreen::locate_line_full(int row) {
-  row_ = std::clamp(row, 1, kRows);
-  column_ = kColumns + 1;
+  row_ = std::clamp(row, 1, screen_rows);
+  column_ = screen_columns + 1;
   refresh();
 }
 
@@ -130,7 +130,7 @@ void TextScreen::attach(ScreenView* view) {
 
 std::string TextScreen::row_text(int row) const {
   std::string text;
-  text.reserve(kColumns);
+  text.reserve(screen_columns);
   for (const Cell& c : cells_[row - 1]) text.push_back(static_cast<char>(c.code));
   return text;
 }
@@ -143,7 +143,7 @@ void TextScreen::emit(std::uint8_t code) {
     case control::tab:
       do {
         write_char(' ');
-      } while ((column_ - 1) % kTabWidth != 0);
+      } while ((column_ - 1) % tab_width != 0);
       return;
     case control::line_feed:
     case control::carriage_return:
@@ -171,9 +171,9 @@ void TextScreen::move_cursor(std::uint8_t code) {
   // Row 25 lies outside the window: up leads back into it, down and right stay put.
   switch (code) {
     case control::right:
-      if (column_ < kColumns) {
+      if (column_ < screen_columns) {
         ++column_;
-      } else if (row_ < kWindowBottom) {
+      } else if (row_ < window_bottom) {
         ++row_;
         column_ = 1;
       }
@@ -183,31 +183,31 @@ void TextScreen::move_cursor(std::uint8_t code) {
         --column_;
       } else if (row_ > 1) {
         --row_;
-        column_ = kColumns;
+        column_ = screen_columns;
       }
       return;
     case control::up:
       if (row_ > 1) --row_;
-      if (row_ > kWindowBottom) row_ = kWindowBottom;
+      if (row_ > window_bottom) row_ = window_bottom;
       break;
     case control::down:
-      if (row_ < kWindowBottom) ++row_;
+      if (row_ < window_bottom) ++row_;
       break;
   }
   // A vertical move ends the line-full state: the cursor stands on column 80.
-  if (column_ == kLineFull) column_ = kColumns;
+  if (column_ == line_full) column_ = screen_columns;
 }
 
 void TextScreen::write_char(std::uint8_t code) {
-  if (column_ == kLineFull) line_end();
+  if (column_ == line_full) line_end();
   cells_[row_ - 1][column_ - 1] = Cell{code, current_attribute()};
   ++column_;
 }
 
 void TextScreen::line_end() {
   column_ = 1;
-  if (row_ >= kWindowBottom) {
-    row_ = kWindowBottom;
+  if (row_ >= window_bottom) {
+    row_ = window_bottom;
     scroll_window();
   } else {
     ++row_;
@@ -216,9 +216,9 @@ void TextScreen::line_end() {
 
 void TextScreen::next_zone() {
   const int used = column_ - 1;
-  const int blanks = kZoneWidth - used % kZoneWidth;
+  const int blanks = zone_width - used % zone_width;
   // A zone starts an item only with a whole zone's width left on the row.
-  if (blanks + kZoneWidth <= kColumns - used) {
+  if (blanks + zone_width <= screen_columns - used) {
     for (int i = 0; i < blanks; ++i) write_char(' ');
   } else {
     line_end();
@@ -239,13 +239,13 @@ void TextScreen::apply(Ending ending) {
 }
 
 void TextScreen::fit(std::size_t length) {
-  const auto left_on_row = static_cast<std::size_t>(kLineFull - column_);
+  const auto left_on_row = static_cast<std::size_t>(line_full - column_);
   if (length > left_on_row && column_ != 1) line_end();
 }
 
 void TextScreen::scroll_window() {
-  for (int r = 1; r < kWindowBottom; ++r) cells_[r - 1] = cells_[r];
-  blank_row(kWindowBottom);
+  for (int r = 1; r < window_bottom; ++r) cells_[r - 1] = cells_[r];
+  blank_row(window_bottom);
 }
 
 void TextScreen::blank_row(int row) {
@@ -253,7 +253,7 @@ void TextScreen::blank_row(int row) {
 }
 
 void TextScreen::clear_cells() {
-  for (int r = 1; r <= kRows; ++r) blank_row(r);
+  for (int r = 1; r <= screen_rows; ++r) blank_row(r);
   row_ = 1;
   column_ = 1;
 }

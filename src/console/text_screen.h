@@ -40,9 +40,9 @@ enum class CursorShape { underline, half_block };
 
 class TextScreen {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-  static constexpr int kWindowBottom = 24;
+  static constexpr int screen_rows = 25;
+  static constexpr int screen_columns = 80;
+  static constexpr int window_bottom = 24;
 
   TextScreen();
 
@@ -107,7 +107,7 @@ class TextScreen {
   Attribute current_attribute() const;
   void refresh();
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  std::array<std::array<Cell, screen_columns>, screen_rows> cells_{};
   int row_ = 1;
   int column_ = 1;
   int foreground_ = 7;

@@ -9,11 +9,11 @@
 namespace zolt {
 namespace {
 
-constexpr int kListRunLine = 400;
+constexpr int list_run_point = 400;
 // The status line is laid out with the program's late subroutines.
-constexpr int kStatusLineLine = 112;
+constexpr int status_line_point = 112;
 
-constexpr float kPercent = 100.0f;
+constexpr float percent = 100.0f;
 
 // floor(frequency * factor): the product of two singles is exact in double precision,
 // so it is floored before any rounding to single can move it across an integer.
@@ -23,7 +23,7 @@ float floored_product(float frequency, float factor) {
 
 // The frequency just played and the entry's whole duration, on row 11.
 void status_line(Program& p, float frequency, float duration_seconds) {
-  PlaceScope place(kStatusLineLine, "list run status line");
+  PlaceScope place(status_line_point, "list run status line");
   p.screen.locate(11, 1);
   p.screen.print_using("####", frequency, Ending::stay);
   p.screen.print_using("#####", duration_seconds, Ending::end_line);
@@ -39,8 +39,9 @@ void play_band(Program& p, float frequency, float duration_seconds) {
 }
 
 void play_entry(Program& p, int j) {
-  const float frequency = p.state.freq[j];
-  const float duration_seconds = p.state.dur[j];
+  const FrequencyEntry& entry = p.state.list.entry(j);
+  const float frequency = entry.freq;
+  const float duration_seconds = entry.dur;
   if (p.state.sweep_percent > 0) {
     play_band(p, frequency, duration_seconds);
     return;
@@ -51,14 +52,13 @@ void play_entry(Program& p, int j) {
 }
 
 bool play_pass(Program& p, RunClock& run) {
-  const int n = static_cast<int>(p.state.count);
-  p.state.reserve_entry(n);
+  const int n = p.state.list.count();
   for (int j = 1; j <= n; ++j) {
     p.screen.set_color(15);
     abort_check(p);
-    enter_step(kListRunLine, "list run tone");
+    enter_step(list_run_point, "list run tone");
     play_entry(p, j);
-    enter_step(kListRunLine, "list run minutes remaining");
+    enter_step(list_run_point, "list run minutes remaining");
     show_minutes_remaining(p, run, 11, 15);
     tone_pause(p, run.clock());
   }
@@ -71,7 +71,7 @@ Band band_around(float frequency, float duration_seconds, float sweep_percent) {
   // Each factor is worked out at higher precision and rounded once, when it is stored:
   // rounding the percentage's fraction first would move some bands by a tone (9 % of
   // 100 would start at 90).
-  const long double fraction = static_cast<long double>(sweep_percent) / kPercent;
+  const long double fraction = static_cast<long double>(sweep_percent) / percent;
   const float up = checked(static_cast<float>(1.0L + fraction));
   const float down = checked(static_cast<float>(1.0L - fraction));
   Band band;
@@ -82,7 +82,7 @@ Band band_around(float frequency, float duration_seconds, float sweep_percent) {
 }
 
 Point list_run(Program& p) {
-  enter_step(kListRunLine, "list run questions");
+  enter_step(list_run_point, "list run questions");
   p.screen.clear_screen();
   p.screen.locate(3, 1);
   p.state.minutes = p.input.input_number("How many minutes ");

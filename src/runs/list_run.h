@@ -3,7 +3,7 @@
 // each entry as one tone, or as a sweep over a band of plus and minus a percentage
 // around its frequency.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace zolt {
 

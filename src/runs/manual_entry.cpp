@@ -5,13 +5,13 @@
 namespace zolt {
 namespace {
 
-constexpr int kManualEntryLine = 220;
+constexpr int manual_entry_point = 220;
 
 // The answer that ends the list, and the lowest frequency the tone device plays.
-constexpr float kFinishedAnswer = 9.0f;
-constexpr float kLowestFrequency = 37.0f;
+constexpr float finished_answer = 9.0f;
+constexpr float lowest_frequency = 37.0f;
 
-constexpr float kDefaultDurationSeconds = 1.0f;
+constexpr float default_duration_seconds = 1.0f;
 
 // Asks the frequency of entry `number`; the line input's "? " follows the text.
 float ask_frequency(Program& p, float number) {
@@ -21,38 +21,34 @@ float ask_frequency(Program& p, float number) {
   return p.input.input_number("");
 }
 
+// A frequency that is an entry of the list, not the end of it or a way to the menu.
+bool is_new_entry(float frequency) {
+  return frequency != finished_answer && !(frequency < lowest_frequency);
+}
+
 }  // namespace
 
 Point manual_entry(Program& p) {
-  enter_step(kManualEntryLine, "manual entry");
-  ProgramState& s = p.state;
+  enter_step(manual_entry_point, "manual entry");
+  FrequencyList& list = p.state.list;
   for (;;) {
-    s.count = s.count + 1;
-    const int n = static_cast<int>(s.count);
-    float frequency = ask_frequency(p, s.count);
-    // A full list takes no more entries: the frequency is asked again until it ends
-    // the list or leaves for the menu.
-    while (n > ProgramState::kMaxEntries && frequency != kFinishedAnswer &&
-           !(frequency < kLowestFrequency)) {
+    const auto number = static_cast<float>(list.count() + 1);
+    float frequency = ask_frequency(p, number);
+    // A full list takes no more entries: the frequency is asked again under the same
+    // number until it ends the list or leaves for the menu.
+    while (is_new_entry(frequency) && !list.append(frequency, 0)) {
       p.tones.beep();
-      frequency = ask_frequency(p, s.count);
+      frequency = ask_frequency(p, number);
     }
-    if (n <= ProgramState::kMaxEntries) {
-      s.reserve_entry(n);
-      s.freq[n] = frequency;
-    }
-    if (frequency == kFinishedAnswer) {
-      s.count = s.count - 1;
-      return Point::list_run;
-    }
-    if (frequency < kLowestFrequency) {
+    if (frequency == finished_answer) return Point::list_run;
+    if (frequency < lowest_frequency) {
       p.tones.beep();
-      s.count = s.count - 1;
       return Point::menu_display;
     }
     p.screen.print_text("Enter duration in seconds", Ending::stay);
-    s.dur[n] = p.input.input_number("");
-    if (s.dur[n] == 0) s.dur[n] = kDefaultDurationSeconds;
+    float& duration = list.entry(list.count()).dur;
+    duration = p.input.input_number("");
+    if (duration == 0) duration = default_duration_seconds;
   }
 }
 

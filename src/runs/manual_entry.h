@@ -2,14 +2,14 @@
 // Manual entry: the frequency list typed on the spot, entry after entry, continuing after
 // the entries already in the list.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace zolt {
 
 // Asks frequency and duration of the next entries. A frequency of 9 ends the list and
 // goes to the list run; one below 37 beeps and goes back to the menu display, keeping
-// the list. A duration of 0 becomes 1 second. Once the list holds kMaxEntries entries a
-// further frequency is refused with the beep and asked again under the same number.
+// the list. A duration of 0 becomes 1 second. Once the list is full a further frequency
+// is refused with the beep and asked again under the same number.
 Point manual_entry(Program& p);
 
 }  // namespace zolt

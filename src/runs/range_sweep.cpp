@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runs/run_pacing.h"
+#include "system/restart_or_end.h"
 #include "system/single_real.h"
 #include "system/step_place.h"
 
@@ -11,24 +12,24 @@ namespace {
 
 // Numbered points: the questions and each frequency up to its tone, then the rest of
 // each frequency's steps and the end screen.
-constexpr int kSweepLine = 500;
-constexpr int kAfterToneLine = 1;
+constexpr int sweep_point = 500;
+constexpr int after_tone_point = 1;
 
-constexpr float kLowestBegin = 37.0f;
-constexpr float kHighestEnd = 32767.0f;
+constexpr float lowest_begin = 37.0f;
+constexpr float highest_end = 32767.0f;
 
 // The continuous sweep moves 1 cycle per tone, each tone 1/90 s long.
-constexpr float kContinuousStep = 1.0f;
-constexpr float kContinuousToneSeconds = 1.0f / 90.0f;
-constexpr float kDefaultPauseSeconds = 0.1f;
-constexpr float kDefaultMinutes = 1.0f;
+constexpr float continuous_step = 1.0f;
+constexpr float continuous_tone_seconds = 1.0f / 90.0f;
+constexpr float default_pause_seconds = 0.1f;
+constexpr float default_minutes = 1.0f;
 
 // Tones shorter than this get the banner instead of a line each; tones longer than the
 // second one get their line and the pause.
-constexpr float kBannerBelowSeconds = 0.04f;
-constexpr float kPerToneAboveSeconds = 0.03f;
+constexpr float banner_below_seconds = 0.04f;
+constexpr float per_tone_above_seconds = 0.03f;
 
-constexpr int kEndScreenBlankColumns = 63;
+constexpr int end_screen_blank_columns = 63;
 
 void ask_questions(Program& p) {
   ProgramState& s = p.state;
@@ -40,21 +41,21 @@ void ask_questions(Program& p) {
   p.screen.print_text("", Ending::end_line);
   do {
     s.sweep_begin = p.input.input_number("Beginning frequency (min=37)");
-  } while (s.sweep_begin < kLowestBegin);
+  } while (s.sweep_begin < lowest_begin);
   do {
     s.sweep_end = p.input.input_number("Ending frequency (max = 32767)");
-  } while (s.sweep_end < 0 || s.sweep_end > kHighestEnd);
+  } while (s.sweep_end < 0 || s.sweep_end > highest_end);
   s.sweep_step = p.input.input_number("Step size in cycles ENTER=continuous sweep ");
   if (s.sweep_step == 0) {
-    s.sweep_step = kContinuousStep;
-    s.step_seconds = kContinuousToneSeconds;
+    s.sweep_step = continuous_step;
+    s.step_seconds = continuous_tone_seconds;
   } else {
     s.pause_seconds = p.input.input_number("Delay between each pulse ENTER=1/10 (.1) ");
-    if (s.pause_seconds == 0) s.pause_seconds = kDefaultPauseSeconds;
+    if (s.pause_seconds == 0) s.pause_seconds = default_pause_seconds;
     s.step_seconds = p.input.input_number("Duration in seconds for each pulse");
   }
   s.minutes = p.input.input_number("How many minutes ");
-  if (s.minutes == 0) s.minutes = kDefaultMinutes;
+  if (s.minutes == 0) s.minutes = default_minutes;
 }
 
 void show_banner(Program& p) {
@@ -73,9 +74,9 @@ void show_banner(Program& p) {
 
 void sweep_tone(Program& p, RunClock& run, float j) {
   const ProgramState& s = p.state;
-  enter_step(kSweepLine, "range sweep tone");
+  enter_step(sweep_point, "range sweep tone");
   abort_check(p);
-  const bool long_tone = s.step_seconds > kPerToneAboveSeconds;
+  const bool long_tone = s.step_seconds > per_tone_above_seconds;
   if (long_tone) {
     p.screen.locate(16, 1);
     p.screen.print_text("Frequency ", Ending::stay);
@@ -86,14 +87,14 @@ void sweep_tone(Program& p, RunClock& run, float j) {
   }
   const std::int16_t tone_hz = round_to_int16(j);
   p.tones.play_tone(tone_hz, seconds_to_ticks(s.step_seconds));
-  enter_step(kAfterToneLine, "range sweep minutes remaining");
+  enter_step(after_tone_point, "range sweep minutes remaining");
   show_minutes_remaining(p, run, 18, 1);
   if (long_tone) tone_pause(p, run.clock());
 }
 
 // One pass from the beginning towards the end, which with a negative step lies below.
 bool sweep_pass(Program& p, RunClock& run) {
-  enter_step(kSweepLine, "range sweep pass");
+  enter_step(sweep_point, "range sweep pass");
   const float end = p.state.sweep_end;
   const float step = p.state.sweep_step;
   bool played = false;
@@ -105,9 +106,9 @@ bool sweep_pass(Program& p, RunClock& run) {
 }
 
 [[noreturn]] void end_screen(Program& p) {
-  enter_step(kAfterToneLine, "range sweep end screen");
+  enter_step(after_tone_point, "range sweep end screen");
   p.screen.locate(12, 1);
-  p.screen.print_text(std::string(kEndScreenBlankColumns, ' '), Ending::stay);
+  p.screen.print_text(std::string(end_screen_blank_columns, ' '), Ending::stay);
   p.screen.locate(23, 1);
   p.screen.print_text("All done.....", Ending::end_line);
   p.screen.set_color(31);
@@ -120,9 +121,9 @@ bool sweep_pass(Program& p, RunClock& run) {
 }  // namespace
 
 Point range_sweep(Program& p) {
-  enter_step(kSweepLine, "range sweep questions");
+  enter_step(sweep_point, "range sweep questions");
   ask_questions(p);
-  if (p.state.step_seconds < kBannerBelowSeconds) show_banner(p);
+  if (p.state.step_seconds < banner_below_seconds) show_banner(p);
   RunClock run(p);
   run_passes(p, run, [&p, &run] { return sweep_pass(p, run); });
   end_screen(p);

@@ -3,7 +3,7 @@
 // chosen tone length and pause, or continuously in 1-cycle steps of 1/90 s, over and
 // over for the requested minutes.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace zolt {
 

@@ -2,35 +2,36 @@
 
 #include <string>
 
+#include "system/restart_or_end.h"
 #include "system/single_real.h"
 #include "system/step_place.h"
 
 namespace zolt {
 namespace {
 
-constexpr float kSecondsPerMinute = 60.0f;
+constexpr float seconds_per_minute = 60.0f;
 
 // The day clock counts hundredths: an empty pass sleeps one, after which the clock has
 // moved on and the next test of the run's length can see a different time.
-constexpr double kEmptyPassSleepSeconds = 0.01;
+constexpr double empty_pass_sleep_seconds = 0.01;
 
 // Rows 5 and 10 of the run screens are cleared with this many blanks.
-constexpr int kFinishBlankColumns = 59;
+constexpr int finish_blank_columns = 59;
 
 // Numbered points: the abort check and the tone pause report their own, whichever run
 // called them; the finish screen follows the list run's steps.
-constexpr int kAbortCheckLine = 1;
-constexpr int kTonePauseLine = 112;
-constexpr int kFinishScreenLine = 400;
+constexpr int abort_check_point = 1;
+constexpr int tone_pause_point = 112;
+constexpr int finish_screen_point = 400;
 
 }  // namespace
 
 float seconds_to_ticks(float seconds) {
-  return checked(seconds * kTicksPerSecond);
+  return checked(seconds * ticks_per_second);
 }
 
 float milliseconds_to_ticks(float milliseconds) {
-  return divide(milliseconds, kMillisecondsPerTick);
+  return divide(milliseconds, milliseconds_per_tick);
 }
 
 RunClock::RunClock(Program& p) : clock_(p.clock), start_(clock_.now()) {
@@ -42,13 +43,13 @@ float RunClock::elapsed_seconds() {
 }
 
 void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass) {
-  while (!(run.elapsed_seconds() / kSecondsPerMinute > p.state.minutes)) {
-    if (!pass()) p.clock.sleep_seconds(kEmptyPassSleepSeconds);
+  while (!(run.elapsed_seconds() / seconds_per_minute > p.state.minutes)) {
+    if (!pass()) p.clock.sleep_seconds(empty_pass_sleep_seconds);
   }
 }
 
 float minutes_remaining(Program& p, RunClock& run) {
-  return checked(p.state.minutes - run.elapsed_seconds() / kSecondsPerMinute);
+  return checked(p.state.minutes - run.elapsed_seconds() / seconds_per_minute);
 }
 
 void show_minutes_remaining(Program& p, RunClock& run, int row, int column) {
@@ -60,18 +61,18 @@ void show_minutes_remaining(Program& p, RunClock& run, int row, int column) {
 }
 
 void abort_check(Program& p) {
-  PlaceScope place(kAbortCheckLine, "abort check");
+  PlaceScope place(abort_check_point, "abort check");
   if (p.keys.poll_key() == "/") restart();
 }
 
 void tone_pause(Program& p, ElapsedClock& clock) {
-  PlaceScope place(kTonePauseLine, "tone pause");
+  PlaceScope place(tone_pause_point, "tone pause");
   clock.wait_until(clock.now(), p.state.pause_seconds);
 }
 
 void finish_screen(Program& p) {
-  PlaceScope place(kFinishScreenLine, "finish screen");
-  const std::string blanks(kFinishBlankColumns, ' ');
+  PlaceScope place(finish_screen_point, "finish screen");
+  const std::string blanks(finish_blank_columns, ' ');
   p.screen.locate(5, 1);
   p.screen.print_text(blanks, Ending::end_line);
   p.screen.locate(10, 1);

@@ -9,14 +9,14 @@
 
 #include <functional>
 
+#include "program/program.h"
 #include "runs/elapsed_clock.h"
-#include "shell/program.h"
 
 namespace zolt {
 
 // Tone lengths are clock ticks: seconds times 18 (not 18.2), milliseconds over 55.555.
-inline constexpr float kTicksPerSecond = 18.0f;
-inline constexpr float kMillisecondsPerTick = 55.555f;
+inline constexpr float ticks_per_second = 18.0f;
+inline constexpr float milliseconds_per_tick = 55.555f;
 
 // `seconds` in clock ticks, unrounded; error 6 when the product overflows.
 float seconds_to_ticks(float seconds);

@@ -3,13 +3,14 @@
 #include <array>
 #include <string_view>
 
+#include "system/restart_or_end.h"
 #include "system/step_place.h"
 
 namespace zolt {
 namespace {
 
 // Rows 1 to 20 of the menu, each printed with a line end.
-constexpr std::array<std::string_view, 20> kMenuRows{
+constexpr std::array<std::string_view, 20> menu_rows{
     "Zolt tone generator, written by the zolt developers",
     "Write to the zolt developers at zolt@example.org",
     "",
@@ -44,7 +45,7 @@ Point top_of_program(Program& p) {
 Point menu_display(Program& p) {
   enter_step(200, "menu display");
   p.screen.locate(1, 1);
-  for (std::string_view row : kMenuRows) p.screen.print_text(row, Ending::end_line);
+  for (std::string_view row : menu_rows) p.screen.print_text(row, Ending::end_line);
   p.state.choice = p.input.input_number("Make selection and press ENTER ");
 
   // Compared exactly, in this order. Answers whose activities the program does not

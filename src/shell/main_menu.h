@@ -1,7 +1,7 @@
 #pragma once
 // The top of the program and the main menu: the hub every activity comes back to.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace zolt {
 

@@ -1,28 +1,21 @@
 #include "shell/program_ending.h"
 
-#include <time.h>
-
 namespace zolt {
 namespace {
 
-constexpr std::string_view kModuleName = "ZOLT    ";  // eight characters, padded
+constexpr std::string_view module_name = "ZOLT    ";  // eight characters, padded
 
 // The short pause before the key wait, so that a key still held down from the answer
 // that failed does not end the program unseen.
-constexpr long kPauseBeforeKeyNanoseconds = 200'000'000;
-
-void pause_before_key() {
-  const timespec pause{0, kPauseBeforeKeyNanoseconds};
-  nanosleep(&pause, nullptr);
-}
+constexpr double pause_before_key_seconds = 0.2;
 
 }  // namespace
 
 std::string error_report_line(const RuntimeError& error) {
   std::string line(error_message(error.number()));
-  line += " in line " + std::to_string(error.place().line);
+  line += " in line " + std::to_string(error.place().numbered_point);
   line += " of module ";
-  line += kModuleName;
+  line += module_name;
   line += " at address " + address_of(error.place());
   return line;
 }
@@ -44,7 +37,7 @@ void end_program(Program& p, const ConsoleLink& console, bool condition_pending)
   if (!condition_pending || !console.stdin_is_console || !console.stdout_is_console) return;
   p.screen.new_line();
   p.screen.put_text("Hit any key to return to system");
-  pause_before_key();
+  p.clock.sleep_seconds(pause_before_key_seconds);
   console.keys.discard_typeahead();
   try {
     console.keys.read_key(true);

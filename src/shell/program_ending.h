@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_source.h"
-#include "shell/program.h"
+#include "keys/key_source.h"
+#include "program/program.h"
 
 namespace zolt {
 

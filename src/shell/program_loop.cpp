@@ -1,38 +1,19 @@
 #include "shell/program_loop.h"
 
-#include "runs/list_run.h"
-#include "runs/manual_entry.h"
-#include "runs/range_sweep.h"
-#include "shell/main_menu.h"
 #include "shell/restart.h"
+#include "system/restart_or_end.h"
 
 namespace zolt {
 namespace {
 
 // Where control goes after a raised error: the handler's point when it is trapped.
 std::optional<Point> trapped(Program& p, const ConsoleLink& console, const RuntimeError& e) {
-  if (auto handler = p.trap.on_error(e)) return handler;
+  if (auto handler = p.trap.on_error(e)) return point_of(*handler);
   report_error(p, console, e);
   return std::nullopt;
 }
 
 }  // namespace
-
-Point run_point(Point point, Program& p) {
-  switch (point) {
-    case Point::top:
-      return top_of_program(p);
-    case Point::menu_display:
-      return menu_display(p);
-    case Point::manual_entry:
-      return manual_entry(p);
-    case Point::list_run:
-      return list_run(p);
-    case Point::range_sweep:
-      return range_sweep(p);
-  }
-  return Point::top;
-}
 
 void run_program(Program& p, const ConsoleLink& console, PointRunner runner) {
   Point next = Point::top;

@@ -4,16 +4,14 @@
 // restart, trapped errors and resume_at all come back here, so going from the menu to
 // an activity and back any number of times never grows the stack.
 
-#include "shell/program.h"
+#include "program/program.h"
+#include "shell/point_table.h"
 #include "shell/program_ending.h"
 
 namespace zolt {
 
 // Runs the activity at `point` and returns the point to continue at.
 using PointRunner = Point (*)(Point point, Program& p);
-
-// The program's own points: the top, the menu and the activities.
-Point run_point(Point point, Program& p);
 
 // Runs from the top of the program until it ends (quit, an untrapped error, the break
 // key, the end of redirected input); returns after the ending. The exit status is 0 in

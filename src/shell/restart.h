@@ -3,7 +3,7 @@
 // tones silenced, every variable of the program reset and the error trap removed. The
 // screen, the cursor, the colours and keys already typed stay as they are.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace zolt {
 

@@ -1,29 +1,16 @@
 #include "sound/sound_card_tone_device.h"
 
-#include <unistd.h>
-
 #include "sound/alsa_pcm_output.h"
 
 namespace zolt {
-namespace {
-
-void ring_terminal_bell() {
-  // Straight to the terminal, past any buffering: nothing shows and the cursor stays.
-  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, "\a", 1);
-}
-
-}  // namespace
 
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
   return AlsaPcmOutput::open(device_name);
 }
 
-SoundCardToneDevice::SoundCardToneDevice()
-    : SoundCardToneDevice([] { return open_sound_card(); }) {}
-
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
                                          std::function<void()> ring_bell, StreamTimes times)
-    : control_([this] { wake_.notify(); }, ring_bell ? std::move(ring_bell) : ring_terminal_bell),
+    : control_([this] { wake_.notify(); }, std::move(ring_bell)),
       player_(control_, wake_, std::move(open_device), times) {}
 
 SoundCardToneDevice::~SoundCardToneDevice() {

@@ -17,12 +17,12 @@ namespace zolt {
 
 class SoundCardToneDevice : public ToneDevice {
  public:
-  // Plays through ALSA's default device; the bell is BEL on standard output.
-  SoundCardToneDevice();
-  // Plays through what `open_device` opens and rings `ring_bell` (for tests and
-  // benchmarks; null: BEL on standard output).
-  explicit SoundCardToneDevice(TonePlayer::OpenDevice open_device,
-                               std::function<void()> ring_bell = nullptr, StreamTimes times = {});
+  // Plays through what `open_device` opens (open_sound_card for the sound card) and
+  // rings `ring_bell` for the bell once the queued tones are heard: the terminal's bell
+  // in the program, any function in tests and benchmarks. `times`: the stream's tuned
+  // times (shorter in tests).
+  SoundCardToneDevice(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell,
+                      StreamTimes times = {});
   // Drops what is playing and stops the player.
   ~SoundCardToneDevice() override;
 

@@ -9,10 +9,10 @@ namespace zolt {
 
 namespace {
 
-constexpr long kNanosecondsPerHundredth = 10'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr long nanoseconds_per_hundredth = 10'000'000;
+constexpr long nanoseconds_per_second = 1'000'000'000;
 // About 31 years: longer than any wait of the program, and safe to turn into a time_t.
-constexpr double kLongestSleepSeconds = 1e9;
+constexpr double longest_sleep_seconds = 1e9;
 
 }  // namespace
 
@@ -31,19 +31,19 @@ float SystemDayClock::clock_seconds() {
   // A leap second (tm_sec 60) counts as the last second of its minute.
   const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
   return seconds_of_day(local.tm_hour, local.tm_min, seconds,
-                        static_cast<int>(now.tv_nsec / kNanosecondsPerHundredth));
+                        static_cast<int>(now.tv_nsec / nanoseconds_per_hundredth));
 }
 
 void SystemDayClock::sleep_seconds(double seconds) {
   if (!(seconds > 0)) return;
-  seconds = std::min(seconds, kLongestSleepSeconds);
+  seconds = std::min(seconds, longest_sleep_seconds);
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const double whole = std::floor(seconds);
   timespec until{now.tv_sec + static_cast<time_t>(whole),
-                 now.tv_nsec + static_cast<long>((seconds - whole) * kNanosecondsPerSecond)};
-  if (until.tv_nsec >= kNanosecondsPerSecond) {
-    until.tv_nsec -= kNanosecondsPerSecond;
+                 now.tv_nsec + static_cast<long>((seconds - whole) * nanoseconds_per_second)};
+  if (until.tv_nsec >= nanoseconds_per_second) {
+    until.tv_nsec -= nanoseconds_per_second;
     ++until.tv_sec;
   }
   // An absolute deadline, so a signal that wakes the sleep does not stretch it.

@@ -2,7 +2,7 @@
 
 namespace zolt {
 
-void ErrorTrap::trap_errors(std::optional<Point> handler) {
+void ErrorTrap::trap_errors(std::optional<HandlerPoint> handler) {
   handler_ = handler;
   if (!handler && handling_) {
     handling_ = false;
@@ -10,7 +10,7 @@ void ErrorTrap::trap_errors(std::optional<Point> handler) {
   }
 }
 
-std::optional<Point> ErrorTrap::on_error(const RuntimeError& raised) {
+std::optional<HandlerPoint> ErrorTrap::on_error(const RuntimeError& raised) {
   pending_ = raised.number();
   place_ = raised.place();
   if (handler_ && !handling_) {
@@ -21,13 +21,15 @@ std::optional<Point> ErrorTrap::on_error(const RuntimeError& raised) {
   return std::nullopt;
 }
 
-Point ErrorTrap::resume_at(Point point) {
+HandlerPoint ErrorTrap::resume_at(HandlerPoint point) {
   if (!handling_) raise_error(error::resume_without_error);
   pending_ = 0;
   handling_ = false;
   return point;
 }
 
-void ErrorTrap::reset() { *this = ErrorTrap{}; }
+void ErrorTrap::reset() {
+  *this = ErrorTrap{};
+}
 
 }  // namespace zolt

@@ -9,7 +9,7 @@
 namespace zolt {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 18> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 18> messages{{
     {error::illegal_function_call, "Illegal function call"},
     {error::overflow, "Overflow"},
     {error::out_of_memory, "Out of memory"},
@@ -35,7 +35,7 @@ Place g_place;
 }  // namespace
 
 std::string_view error_message(int number) {
-  for (const auto& [code, message] : kMessages) {
+  for (const auto& [code, message] : messages) {
     if (code == number) return message;
   }
   return "Unprintable error";
@@ -54,12 +54,20 @@ std::string address_of(const Place& place) {
   return text;
 }
 
-const char* RuntimeError::what() const noexcept { return error_message(number_).data(); }
+const char* RuntimeError::what() const noexcept {
+  return error_message(number_).data();
+}
 
-void raise_error(int number) { throw RuntimeError(number, current_place()); }
+void raise_error(int number) {
+  throw RuntimeError(number, current_place());
+}
 
-void enter_step(int line, std::string_view step) { g_place = Place{line, step}; }
+void enter_step(int numbered_point, std::string_view step) {
+  g_place = Place{numbered_point, step};
+}
 
-Place current_place() { return g_place; }
+Place current_place() {
+  return g_place;
+}
 
 }  // namespace zolt

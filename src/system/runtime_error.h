@@ -38,7 +38,7 @@ std::string_view error_message(int number);
 // Where an error was raised: the numbered point of the program's layout in force at the
 // failing step, and a stable name of that step, from which the report's address is made.
 struct Place {
-  int line = 0;
+  int numbered_point = 0;
   std::string_view step;
 };
 

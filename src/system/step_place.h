@@ -8,7 +8,7 @@
 namespace zolt {
 
 // Sets the current place. `step` must be a string with static storage (a literal).
-void enter_step(int line, std::string_view step);
+void enter_step(int numbered_point, std::string_view step);
 
 // The place in force now.
 Place current_place();
@@ -17,8 +17,10 @@ Place current_place();
 // also when the scope is left by an exception.
 class PlaceScope {
  public:
-  PlaceScope(int line, std::string_view step) : saved_(current_place()) { enter_step(line, step); }
-  ~PlaceScope() { enter_step(saved_.line, saved_.step); }
+  PlaceScope(int numbered_point, std::string_view step) : saved_(current_place()) {
+    enter_step(numbered_point, step);
+  }
+  ~PlaceScope() { enter_step(saved_.numbered_point, saved_.step); }
   PlaceScope(const PlaceScope&) = delete;
   PlaceScope& operator=(const PlaceScope&) = delete;
 

@@ -15,7 +15,7 @@ struct ExactCase {
   int point;
 };
 
-const ExactCase kExactCases[] = {
+const ExactCase exact_cases[] = {
     {"0.15 is stored a little above", 0.15f, "1500000059604645", 0},
     {"4.95 is stored a little below", 4.95f, "4949999809265137", 1},
     {"999.95 is exactly 999.95001220703125", 999.95f, "9999500122070313", 3},
@@ -30,7 +30,7 @@ const ExactCase kExactCases[] = {
 };
 
 TEST(DecimalDigits, ExactValueCarriedToSixteenDigits) {
-  for (const ExactCase& c : kExactCases) {
+  for (const ExactCase& c : exact_cases) {
     SCOPED_TRACE(c.name);
     const DecimalDigits number = exact_digits(c.value);
     EXPECT_EQ(number.digits, c.digits);
@@ -46,7 +46,7 @@ struct RoundCase {
   int point;
 };
 
-const RoundCase kRoundCases[] = {
+const RoundCase round_cases[] = {
     {"a dropped 5 rounds up", {"12345665", 8}, 7, "1234567", 8},
     {"a dropped 4 leaves the digit", {"12345649", 8}, 7, "1234565", 8},
     {"a carry drops the zeros it leaves", {"1995", 1}, 3, "2", 1},
@@ -58,7 +58,7 @@ const RoundCase kRoundCases[] = {
 };
 
 TEST(DecimalDigits, RoundsHalfUpOnTheMagnitude) {
-  for (const RoundCase& c : kRoundCases) {
+  for (const RoundCase& c : round_cases) {
     SCOPED_TRACE(c.name);
     const DecimalDigits rounded = round_to_length(c.number, c.length);
     EXPECT_EQ(rounded.digits, c.digits);

@@ -10,7 +10,7 @@
 #include "console/text_screen.h"
 #include "support/error_number.h"
 #include "support/scripted_keys.h"
-#include "system/program_point.h"
+#include "system/restart_or_end.h"
 #include "system/runtime_error.h"
 
 namespace zolt {
@@ -19,14 +19,14 @@ namespace {
 using testing::ScriptedKeys;
 namespace ext = extended_code;
 
-constexpr char kEnter = '\r';
+constexpr char enter = '\r';
 
 std::string padded(std::string text) {
-  text.resize(TextScreen::kColumns, ' ');
+  text.resize(TextScreen::screen_columns, ' ');
   return text;
 }
 
-const std::string kBlankRow = padded("");
+const std::string blank_row = padded("");
 
 // What the screen shows each time line input asks for a key.
 struct CursorView {
@@ -67,7 +67,7 @@ struct NumberCase {
   std::vector<std::string> rows;  // rows 1, 2... as shown afterwards
 };
 
-const NumberCase kNumberCases[] = {
+const NumberCase number_cases[] = {
     {"Enter alone", "\r", 0.0f, {"Q? "}},
     {"1 0", "1 0\r", 10.0f, {"Q? 1 0"}},
     {"blanks around", "  42  \r", 42.0f, {"Q?   42  "}},
@@ -84,7 +84,7 @@ const NumberCase kNumberCases[] = {
 };
 
 TEST(LineInput, NumberAnswersAndRefusals) {
-  for (const NumberCase& c : kNumberCases) {
+  for (const NumberCase& c : number_cases) {
     Fixture f;
     f.keys.type(c.typed);
     EXPECT_EQ(f.input.input_number("Q"), c.value) << c.name;
@@ -118,19 +118,19 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
-const std::vector<Key> kHome = {Key::extended(ext::home)};
-const std::vector<Key> kRight = {Key::extended(ext::right)};
-const std::vector<Key> kBackspace = {Key::character(8)};
+const std::vector<Key> home_key = {Key::extended(ext::home)};
+const std::vector<Key> right_key = {Key::extended(ext::right)};
+const std::vector<Key> backspace = {Key::character(8)};
 
-const TextCase kTextCases[] = {
+const TextCase text_cases[] = {
     {"Enter alone", typed("\r"), "", {"Name? "}},
     {"blanks around", typed("  abc  \r"), "abc", {"Name?   abc  "}},
     {"Right at the end adds a dropped blank",
-     typed("ab") + kRight + typed("\r"),
+     typed("ab") + right_key + typed("\r"),
      "ab",
      {"Name? ab "}},
     {"Backspace at 0 deletes the first",
-     typed("abc") + kHome + kBackspace + typed("\r"),
+     typed("abc") + home_key + backspace + typed("\r"),
      "bc",
      {"Name? bc"}},
     {"5,6 refused",
@@ -142,7 +142,7 @@ const TextCase kTextCases[] = {
      "ok",
      {"Name? \"a\"x", "", "Redo from start", "Name? ok"}},
     {"shrinking blanks the freed cells",
-     typed("abcdef") + kHome + typed("\x05xy\r"),
+     typed("abcdef") + home_key + typed("\x05xy\r"),
      "xy",
      {"Name? xy"}},
     {"insert mode",
@@ -153,7 +153,7 @@ const TextCase kTextCases[] = {
 };
 
 TEST(LineInput, TextAnswersAndTheLineShown) {
-  for (const TextCase& c : kTextCases) {
+  for (const TextCase& c : text_cases) {
     Fixture f;
     for (const Key& key : c.keys) f.keys.press(key);
     EXPECT_EQ(f.input.input_text("Name"), c.answer) << c.name;
@@ -247,7 +247,7 @@ TEST(LineInput, AnswerWrappingPastRow24) {
   // The answer began on row 23; one scroll moved it to row 22.
   EXPECT_EQ(f.screen.row_text(22), "Q? X" + std::string(76, 'a'));
   EXPECT_EQ(f.screen.row_text(23), padded(std::string(63, 'a')));
-  EXPECT_EQ(f.screen.row_text(24), kBlankRow);
+  EXPECT_EQ(f.screen.row_text(24), blank_row);
   EXPECT_EQ(f.screen.row_text(25), padded("status"));
   EXPECT_EQ(f.screen.row(), 24);
   EXPECT_EQ(f.screen.column(), 1);
@@ -269,7 +269,7 @@ TEST(LineInput, AnswerEndingAtTheLastColumnOfTheWindow) {
   };
   EXPECT_EQ(last_reads, expected);
   EXPECT_EQ(f.screen.row_text(23), "Q? " + std::string(77, 'b'));
-  EXPECT_EQ(f.screen.row_text(24), kBlankRow);
+  EXPECT_EQ(f.screen.row_text(24), blank_row);
   EXPECT_EQ(f.screen.row(), 24);
   EXPECT_EQ(f.screen.column(), 1);
 }
@@ -327,8 +327,8 @@ TEST(LineInput, TenThousandMixedKeys) {
   std::string expected = "? " + oracle.line() + "*Break*";
   expected.resize(shown.size(), ' ');
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(f.screen.row_text(19), kBlankRow);
-  EXPECT_EQ(f.screen.row_text(24), kBlankRow);
+  EXPECT_EQ(f.screen.row_text(19), blank_row);
+  EXPECT_EQ(f.screen.row_text(24), blank_row);
   EXPECT_EQ(f.beeps, refused);
 }
 

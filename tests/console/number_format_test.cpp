@@ -23,7 +23,7 @@ struct FreeCase {
   const char* written_form;
 };
 
-const FreeCase kFreeCases[] = {
+const FreeCase free_cases[] = {
     {"528", 528.0f, "[ 528]", "[528]"},
     {"-3.5", -3.5f, "[-3.5]", "[-3.5]"},
     {"0.5", 0.5f, "[ .5]", "[.5]"},
@@ -55,7 +55,7 @@ const FreeCase kFreeCases[] = {
 };
 
 TEST(NumberFormat, FreeAndWrittenForms) {
-  for (const FreeCase& c : kFreeCases) {
+  for (const FreeCase& c : free_cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(bracketed(format_free(c.value)), c.free_form);
     EXPECT_EQ(bracketed(format_written(c.value)), c.written_form);
@@ -71,7 +71,7 @@ struct PictureCase {
   const char* through_3;    // "###"
 };
 
-const PictureCase kPictureCases[] = {
+const PictureCase picture_cases[] = {
     {"0", 0.0f, "[  0.0]", "[    0]", "[   0]", "[  0]"},
     {"0.04", 0.04f, "[  0.0]", "[    0]", "[   0]", "[  0]"},
     {"0.05", 0.05f, "[  0.1]", "[    0]", "[   0]", "[  0]"},
@@ -100,7 +100,7 @@ const PictureCase kPictureCases[] = {
 };
 
 TEST(NumberFormat, PictureForm) {
-  for (const PictureCase& c : kPictureCases) {
+  for (const PictureCase& c : picture_cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(bracketed(format_picture("###.#", c.value)), c.through_3_1) << "###.#";
     EXPECT_EQ(bracketed(format_picture("#####", c.value)), c.through_5) << "#####";
@@ -116,7 +116,7 @@ struct OtherPictureCase {
 };
 
 // Fields of other shapes: decimals only, a point without decimals, the widest field.
-const OtherPictureCase kOtherPictureCases[] = {
+const OtherPictureCase other_picture_cases[] = {
     {"##.##", 3.14159f, "[ 3.14]"},
     {"##.##", -3.14159f, "[-3.14]"},
     {".##", 0.5f, "[.50]"},
@@ -129,7 +129,7 @@ const OtherPictureCase kOtherPictureCases[] = {
 };
 
 TEST(NumberFormat, PictureFormOfOtherFields) {
-  for (const OtherPictureCase& c : kOtherPictureCases) {
+  for (const OtherPictureCase& c : other_picture_cases) {
     SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.value));
     EXPECT_EQ(bracketed(format_picture(c.picture, c.value)), c.expected);
   }

@@ -30,7 +30,7 @@ struct AcceptedCase {
   float value;
 };
 
-const AcceptedCase kAcceptedCases[] = {
+const AcceptedCase accepted_cases[] = {
     // The typed answers the questions must take.
     {"", 0.0f},
     {"    ", 0.0f},
@@ -95,7 +95,7 @@ const AcceptedCase kAcceptedCases[] = {
 };
 
 TEST(NumberAnswer, AcceptedAnswers) {
-  for (const AcceptedCase& c : kAcceptedCases) {
+  for (const AcceptedCase& c : accepted_cases) {
     SCOPED_TRACE(std::string("[") + c.line + "]");
     const NumberAnswer answer = parse_number_answer(c.line);
     EXPECT_STREQ(status_name(answer.status), "ok");
@@ -109,7 +109,7 @@ struct RefusedCase {
   AnswerStatus status;
 };
 
-const RefusedCase kRefusedCases[] = {
+const RefusedCase refused_cases[] = {
     {"12abc", AnswerStatus::redo},
     {"abc", AnswerStatus::redo},
     {"5 cps", AnswerStatus::redo},
@@ -142,7 +142,7 @@ const RefusedCase kRefusedCases[] = {
 };
 
 TEST(NumberAnswer, RefusedAnswers) {
-  for (const RefusedCase& c : kRefusedCases) {
+  for (const RefusedCase& c : refused_cases) {
     SCOPED_TRACE(std::string("[") + c.line + "]");
     EXPECT_STREQ(status_name(parse_number_answer(c.line).status), status_name(c.status));
   }
@@ -153,7 +153,7 @@ struct TextCase {
   double value;
 };
 
-const TextCase kTextCases[] = {
+const TextCase text_cases[] = {
     {"99", 99.0},
     {"D", 0.0},
     {" 12ABC", 12.0},
@@ -177,7 +177,7 @@ const TextCase kTextCases[] = {
 };
 
 TEST(NumberFromText, ReadsTheNumberAtTheStart) {
-  for (const TextCase& c : kTextCases) {
+  for (const TextCase& c : text_cases) {
     SCOPED_TRACE(std::string("[") + c.text + "]");
     EXPECT_EQ(number_from_text(c.text), c.value);
   }
@@ -188,14 +188,14 @@ struct TextErrorCase {
   int error_number;
 };
 
-const TextErrorCase kTextErrorCases[] = {
+const TextErrorCase text_error_cases[] = {
     {"1D400", error::overflow},         {"-1E309", error::overflow},
     {"3.5%", error::type_mismatch},     {"40000%", error::type_mismatch},
     {"&H10000%", error::type_mismatch},
 };
 
 TEST(NumberFromText, RaisesForANumberBeyondDoubleOrAMarkThatDoesNotFit) {
-  for (const TextErrorCase& c : kTextErrorCases) {
+  for (const TextErrorCase& c : text_error_cases) {
     SCOPED_TRACE(std::string("[") + c.text + "]");
     try {
       number_from_text(c.text);

@@ -11,7 +11,7 @@ struct TextCase {
   std::optional<std::string> expected;  // std::nullopt: refused
 };
 
-const TextCase kCases[] = {
+const TextCase cases[] = {
     {"empty line", "", ""},
     {"only blanks", " \t ", ""},
     {"blanks around", "  abc  ", "abc"},
@@ -39,7 +39,7 @@ const TextCase kCases[] = {
 };
 
 TEST(TextAnswer, Rules) {
-  for (const TextCase& c : kCases) {
+  for (const TextCase& c : cases) {
     EXPECT_EQ(parse_text_answer(c.line), c.expected) << c.name;
   }
 }

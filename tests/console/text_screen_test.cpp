@@ -36,8 +36,8 @@ TEST(TextScreen, ClearScreenBlanksEveryRowInTheCurrentColours) {
   screen.put_text("bottom");
   screen.set_color(14, 1);
   screen.clear_screen();
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+  for (int r = 1; r <= TextScreen::screen_rows; ++r) {
+    for (int c = 1; c <= TextScreen::screen_columns; ++c) {
       ASSERT_EQ(screen.cell(r, c), (Cell{' ', Attribute{14, 1, false}})) << r << "," << c;
     }
   }
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextScreen, NewLineOnRow24ScrollsTheWindowAndKeepsRow25) {
   TextScreen screen;
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
+  for (int r = 1; r <= TextScreen::screen_rows; ++r) {
     screen.locate(r, 1);
     screen.put_text("row" + std::to_string(r));
   }

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/tmux_session.h"
 
@@ -15,17 +13,11 @@ namespace {
 
 using testing::TmuxSession;
 
-constexpr std::string_view kPrompt = "Make selection and press ENTER ? ";
+constexpr std::string_view menu_prompt = "Make selection and press ENTER ? ";
 
 // `first` ending a row of the 80-column screen and `second` starting the next one.
 std::string rows_of(std::string_view first, std::string_view second) {
   return std::string(first) + std::string(80 - first.size(), ' ') + "\n" + std::string(second);
-}
-
-// Keys typed in the moment after "Hit any key to return to system" appears are discarded
-// on purpose; a test waits this long before it presses its key.
-void let_the_key_prompt_settle() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
 std::string trimmed(std::string text) {
@@ -34,7 +26,7 @@ std::string trimmed(std::string text) {
 }
 
 struct MenuSession {
-  MenuSession() : tmux(ZOLT_BINARY) { EXPECT_TRUE(tmux.wait_for_text(kPrompt)); }
+  MenuSession() : tmux(ZOLT_BINARY) { EXPECT_TRUE(tmux.wait_for_text(menu_prompt)); }
   void answer(std::string_view text) {
     tmux.type(text);
     tmux.press("Enter");
@@ -48,7 +40,7 @@ TEST(MenuOnTheTerminal, ShowsItsRowsInYellowOnBlue) {
   EXPECT_EQ(trimmed(s.tmux.row(11)), "4 = Run a stored file");
   EXPECT_EQ(trimmed(s.tmux.row(17)), "9 = Help");
   EXPECT_EQ(trimmed(s.tmux.row(18)), "10 = Quit");
-  EXPECT_EQ(s.tmux.row(21).substr(0, kPrompt.size()), kPrompt);
+  EXPECT_EQ(s.tmux.row(21).substr(0, menu_prompt.size()), menu_prompt);
   EXPECT_EQ(s.tmux.cursor(), std::make_pair(21, 34));
   EXPECT_FALSE(s.tmux.alternate_screen_on());
   // Bright yellow (SGR 93) on blue (SGR 44) from the first cell on, and no change of
@@ -63,10 +55,10 @@ TEST(MenuOnTheTerminal, RefusedAnswersAreAskedAgain) {
   MenuSession s;
   s.answer("abc");
   ASSERT_TRUE(s.tmux.wait_for_text(rows_of("Redo from start", "Make selection")));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "abc");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "abc");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "");
   EXPECT_EQ(trimmed(s.tmux.row(23)), "Redo from start");
-  EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(kPrompt)));
+  EXPECT_EQ(trimmed(s.tmux.row(24)), trimmed(std::string(menu_prompt)));
 
   s.answer("1E39");
   EXPECT_TRUE(s.tmux.wait_for_text(rows_of("Overflow", "Redo from start"))) << s.tmux.text();
@@ -76,8 +68,8 @@ TEST(MenuOnTheTerminal, UnknownAnswerRedrawsTheMenuOnAClearedScreen) {
   MenuSession s;
   s.answer("5");
   ASSERT_TRUE(s.tmux.wait_for_text_gone("ENTER ? 5"));
-  ASSERT_TRUE(s.tmux.wait_for_text(kPrompt));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), trimmed(std::string(kPrompt)));
+  ASSERT_TRUE(s.tmux.wait_for_text(menu_prompt));
+  EXPECT_EQ(trimmed(s.tmux.row(21)), trimmed(std::string(menu_prompt)));
   EXPECT_EQ(trimmed(s.tmux.row(22)), "");
 }
 
@@ -88,7 +80,7 @@ TEST(MenuOnTheTerminal, QuitLeavesTheMenuAndTheTerminalAsItWas) {
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
   EXPECT_FALSE(s.tmux.alternate_screen_on());
   EXPECT_EQ(trimmed(s.tmux.row(8)), "1 = Enter frequencies manually");
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "10");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "10");
 }
 
 TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
@@ -96,10 +88,12 @@ TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
   s.tmux.type("12");
   s.tmux.press("C-c");
   ASSERT_TRUE(s.tmux.wait_for_text("Hit any key to return to system"));
-  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(kPrompt) + "12*Break*");
+  EXPECT_EQ(trimmed(s.tmux.row(21)), std::string(menu_prompt) + "12*Break*");
   EXPECT_EQ(trimmed(s.tmux.row(22)), "Hit any key to return to system");
   EXPECT_FALSE(s.tmux.has_exited());
-  let_the_key_prompt_settle();
+  // Keys typed in the moment after the prompt appears are discarded on purpose: the key
+  // is pressed once the program waits for it.
+  ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("x");
   EXPECT_EQ(s.tmux.wait_for_exit(), 0);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
@@ -112,7 +106,9 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
   const std::string screen = s.tmux.text();
   EXPECT_NE(screen.find("Overflow in line 400 of module ZOLT     at address "), std::string::npos)
       << screen;
-  let_the_key_prompt_settle();
+  // Keys typed in the moment after the prompt appears are discarded on purpose: the key
+  // is pressed once the program waits for it.
+  ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("Enter");
   EXPECT_EQ(s.tmux.wait_for_exit(), 0);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
@@ -122,7 +118,7 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
 // the program still ends normally with the terminal as it was.
 TEST(MenuOnTheTerminal, ClosedOutputPipeStillEndsNormally) {
   TmuxSession tmux("sh -c \"" + std::string(ZOLT_BINARY) + "; echo \\$? > status\" | true");
-  ASSERT_TRUE(tmux.wait_for_text(kPrompt));
+  ASSERT_TRUE(tmux.wait_for_text(menu_prompt));
   for (std::string_view answer : {"1", "40000", "1", "9", "0", ""}) {
     tmux.type(answer);
     tmux.press("Enter");
@@ -139,7 +135,7 @@ TEST(MenuOnTheTerminal, RedirectedInputAnswersWithLineFeeds) {
   TmuxSession tmux("sh -c \"printf '5\\\\n10\\\\n' | " + std::string(ZOLT_BINARY) + "\"");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
   EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
-  EXPECT_NE(tmux.text().find(std::string(kPrompt) + "10"), std::string::npos) << tmux.text();
+  EXPECT_NE(tmux.text().find(std::string(menu_prompt) + "10"), std::string::npos) << tmux.text();
 }
 
 TEST(MenuOnTheTerminal, KillLeavesTheTerminalAsItWas) {

@@ -19,8 +19,8 @@ namespace {
 using testing::shell_quoted;
 using testing::TmuxSession;
 
-const std::string kProbe = ZOLT_SCREEN_PROBE;
-const std::string kTooSmall = "needs a terminal of at least 80 columns and 25 rows";
+const std::string probe_program = ZOLT_SCREEN_PROBE;
+const std::string too_small = "needs a terminal of at least 80 columns and 25 rows";
 
 std::string padded(const std::string& text, std::size_t width = 80) {
   return text + std::string(width - std::min(width, text.size()), ' ');
@@ -37,7 +37,7 @@ std::string modes_of(const std::string& stty) {
 }
 
 TEST(Terminal, ShowsGlyphsAndColoursAtTheTopLeft) {
-  TmuxSession tmux(kProbe, {.columns = 100, .rows = 30, .files = {}});
+  TmuxSession tmux(probe_program, {.columns = 100, .rows = 30, .files = {}});
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   const std::vector<std::string> rows = tmux.rows();
   EXPECT_EQ(rows[0], padded("PROBE READY", 100));
@@ -135,7 +135,7 @@ TEST(Terminal, TerminalKeysArriveAsPcKeys) {
       {"KP0", "char 48"},
       {"KP.", "char 46"},
   };
-  TmuxSession tmux(kProbe);
+  TmuxSession tmux(probe_program);
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   int count = 0;
   for (const KeyCase& c : cases) {
@@ -175,7 +175,7 @@ class Ending : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(Ending, LeavesTheLastScreenAndTheTerminalAsItWas) {
   const EndingCase& c = GetParam();
-  TmuxSession tmux(kProbe);
+  TmuxSession tmux(probe_program);
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   const std::string before = tmux.stty_before();
   if (c.signal_number == 0) {
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Ending,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
-  TmuxSession tmux("TERM=xterm " + kProbe);
+  TmuxSession tmux("TERM=xterm " + probe_program);
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   const std::string attributes = tmux.text_with_attributes();
   // Yellow is bold brown; dark grey (CGA 8) is bold black.
@@ -222,7 +222,7 @@ TEST(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
 
 TEST(Terminal, InsertAndOverwriteShowDifferentCursorShapes) {
   // script records what the program writes to the terminal.
-  TmuxSession tmux("script -q -c " + shell_quoted(kProbe) + " typescript");
+  TmuxSession tmux("script -q -c " + shell_quoted(probe_program) + " typescript");
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   tmux.press("IC");  // the probe switches to the insert shape
   ASSERT_TRUE(tmux.wait_for_text("KEY 1: ext 82"));
@@ -243,8 +243,8 @@ TEST(Terminal, InsertAndOverwriteShowDifferentCursorShapes) {
 }
 
 TEST(Terminal, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
-  TmuxSession tmux(kProbe, {.columns = 70, .rows = 20, .files = {}});
-  ASSERT_TRUE(tmux.wait_for_text(kTooSmall));
+  TmuxSession tmux(probe_program, {.columns = 70, .rows = 20, .files = {}});
+  ASSERT_TRUE(tmux.wait_for_text(too_small));
   EXPECT_EQ(tmux.text().find("PROBE READY"), std::string::npos);
   // The program goes on underneath: keys are read and land on the cell model.
   tmux.type("a");
@@ -252,10 +252,10 @@ TEST(Terminal, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
   ASSERT_TRUE(tmux.wait_for_text("KEY 1: char 97"));
   EXPECT_EQ(tmux.row(1), padded("PROBE READY"));
   EXPECT_EQ(tmux.row(25).substr(0, 6), "ROW 25");
-  EXPECT_EQ(tmux.text().find(kTooSmall), std::string::npos);
+  EXPECT_EQ(tmux.text().find(too_small), std::string::npos);
 
   tmux.resize(79, 25);
-  ASSERT_TRUE(tmux.wait_for_text(kTooSmall));
+  ASSERT_TRUE(tmux.wait_for_text(too_small));
   tmux.resize(100, 30);
   ASSERT_TRUE(tmux.wait_for_text("PROBE READY"));
   EXPECT_EQ(tmux.row(1), padded("PROBE READY", 100));
@@ -268,7 +268,7 @@ TEST(Terminal, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
 }
 
 TEST(Terminal, RedirectedInputGivesBytesAndTheScreenStillShows) {
-  TmuxSession tmux(kProbe + " < input",
+  TmuxSession tmux(probe_program + " < input",
                    {.columns = 80, .rows = 25, .files = {{"input", "x\x1b[A"}}});
   ASSERT_TRUE(tmux.wait_for_text("END OF INPUT"));
   const std::string text = tmux.text();
@@ -282,7 +282,7 @@ TEST(Terminal, RedirectedInputGivesBytesAndTheScreenStillShows) {
 }
 
 TEST(Terminal, LongPasteAndControlCharactersDoNotUpsetTheScreen) {
-  TmuxSession tmux(kProbe);
+  TmuxSession tmux(probe_program);
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   const std::string paste = std::string(9990, 'x') + "\x01\x07\x0c\x1b\x7f\t\r\x0b\x1c\x1d";
   tmux.type(paste);
@@ -303,8 +303,8 @@ TEST(Terminal, WithoutAnyTerminalTheProgramRunsHeadless) {
   const std::string input = folder + "/headless-input";
   const std::string output = folder + "/headless-output";
   std::ofstream(input) << "ab";
-  const std::string command = "setsid " + shell_quoted(kProbe) + " < " + shell_quoted(input) +
-                              " > " + shell_quoted(output) + " 2>&1";
+  const std::string command = "setsid " + shell_quoted(probe_program) + " < " +
+                              shell_quoted(input) + " > " + shell_quoted(output) + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(output);
   std::ostringstream text;

@@ -41,7 +41,7 @@ TEST(ListRunProgram, A40000TypedAndPlayedWithNoTrapIsReportedAtTheListRunsPoint)
   run(f);
 
   int report_row = 0;
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
+  for (int r = 1; r <= TextScreen::screen_rows; ++r) {
     if (f.row(r).rfind("Overflow", 0) == 0) report_row = r;
   }
   ASSERT_NE(report_row, 0);

@@ -15,15 +15,11 @@ namespace {
 using testing::ProgramFixture;
 
 // A key for the finish screen, pressed long after any run of these tests is over.
-constexpr double kLater = 30 * 86400.0;
+constexpr double later = 30 * 86400.0;
 
 void load(ProgramState& s, const std::vector<std::pair<float, float>>& entries) {
-  s.count = static_cast<float>(entries.size());
-  s.reserve_entry(static_cast<int>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    s.freq[i + 1] = entries[i].first;
-    s.dur[i + 1] = entries[i].second;
-  }
+  s.list.clear();
+  for (const auto& [freq, dur] : entries) s.list.append(freq, dur);
 }
 
 std::vector<int> frequencies(const testing::RecordingToneDevice& tones) {
@@ -83,7 +79,7 @@ TEST(BandAround, RaisesTheErrorsIeeeArithmeticWouldHide) {
 TEST(ListRun, MinutesZeroPlaysOnePassBackToBack) {
   ProgramFixture f;
   load(f.state, {{440, 1}, {880, 1}});
-  f.keys.type("0\r\r").type_at(kLater, "x");
+  f.keys.type("0\r\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(list_run), "restart");
   ASSERT_EQ(frequencies(f.tones), (std::vector<int>{440, 880}));
   for (const auto& tone : f.tones.tones()) EXPECT_EQ(tone.length_periods, 594u);
@@ -111,7 +107,7 @@ TEST(ListRun, EmptyListWaitsOutItsMinutesWithoutAbortChecks) {
 TEST(ListRun, ShowsTheHeaderTheStatusLineAndTheMinutesRemaining) {
   ProgramFixture f;
   load(f.state, {{440.4f, 30}});
-  f.keys.type("1\r\r").type_at(kLater, "x");
+  f.keys.type("1\r\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(list_run), "restart");
   // 30 s tones (17820 fast periods, 30.59 s): shown at 0, 30.6 and 61.2 s, after which
   // the minute is over.
@@ -131,7 +127,7 @@ TEST(ListRun, ShowsTheHeaderTheStatusLineAndTheMinutesRemaining) {
 TEST(ListRun, BandModeSweepsEveryWholeFrequencyOfTheBand) {
   ProgramFixture f;
   load(f.state, {{1000, 2}});
-  f.keys.type("0\r10\r").type_at(kLater, "x");
+  f.keys.type("0\r10\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(list_run), "restart");
   std::vector<int> expected;
   for (int k = 899; k <= 1100; ++k) expected.push_back(k);
@@ -161,7 +157,7 @@ TEST(ListRun, FailuresStopTheRunWithTheirErrorAtTheListRunsPoint) {
   for (const Case& c : cases) {
     ProgramFixture f;
     load(f.state, {{c.frequency, c.duration}});
-    f.keys.type(std::string("0\r") + c.percent + "\r").type_at(kLater, "x");
+    f.keys.type(std::string("0\r") + c.percent + "\r").type_at(later, "x");
     EXPECT_EQ(f.ending_of(list_run), c.ending) << c.name;
     EXPECT_EQ(frequencies(f.tones), c.played) << c.name;
   }
@@ -170,7 +166,7 @@ TEST(ListRun, FailuresStopTheRunWithTheirErrorAtTheListRunsPoint) {
 TEST(ListRun, NegativePercentagePlaysEachEntryAsOneTone) {
   ProgramFixture f;
   load(f.state, {{440, 1}});
-  f.keys.type("0\r-5\r").type_at(kLater, "x");
+  f.keys.type("0\r-5\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(list_run), "restart");
   EXPECT_EQ(frequencies(f.tones), (std::vector<int>{440}));
 }
@@ -211,7 +207,7 @@ TEST(ListRun, LastsItsMinutesAlsoAcrossMidnight) {
   for (const Case& c : cases) {
     ProgramFixture f(c.start_of_day);
     load(f.state, {{440, c.tone_seconds}});
-    f.keys.type(std::string(c.minutes) + "\r\r").type_at(kLater, "x");
+    f.keys.type(std::string(c.minutes) + "\r\r").type_at(later, "x");
     EXPECT_EQ(f.ending_of(list_run), "restart") << c.name;
     // At least the minutes, and at most one pass (one tone and its pause) more.
     const double ran = f.keys.waits().back() - c.start_of_day;

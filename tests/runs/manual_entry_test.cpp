@@ -16,7 +16,8 @@ using testing::returned;
 
 std::vector<std::pair<float, float>> entries(const ProgramState& s) {
   std::vector<std::pair<float, float>> list;
-  for (int i = 1; i <= static_cast<int>(s.count); ++i) list.emplace_back(s.freq[i], s.dur[i]);
+  for (int k = 1; k <= s.list.count(); ++k)
+    list.emplace_back(s.list.entry(k).freq, s.list.entry(k).dur);
   return list;
 }
 
@@ -79,17 +80,16 @@ TEST(ManualEntry, AfterTheMenuTheNumberingContinues) {
 
 TEST(ManualEntry, AFullListRefusesFrequenciesButNineStillRuns) {
   ProgramFixture f;
-  f.state.count = ProgramState::kMaxEntries;
-  f.state.reserve_entry(ProgramState::kMaxEntries);
+  while (f.state.list.append(1000, 1)) {
+  }
   f.screen.locate(1, 1);
   f.keys.type("440\r500\r9\r");
   EXPECT_EQ(f.ending_of(manual_entry), returned(Point::list_run));
-  EXPECT_EQ(f.state.count, ProgramState::kMaxEntries);
+  EXPECT_EQ(f.state.list.count(), FrequencyList::max_entries);
   EXPECT_EQ(f.tones.beeps().size(), 2u);
   EXPECT_EQ(f.row(1), "Enter frequency #  10001  9=Finished? 440");
   EXPECT_EQ(f.row(2), "Enter frequency #  10001  9=Finished? 500");
   EXPECT_EQ(f.row(3), "Enter frequency #  10001  9=Finished? 9");
-  EXPECT_LE(f.state.freq.size(), static_cast<std::size_t>(ProgramState::kMaxEntries) + 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 using testing::ProgramFixture;
 
 // A key for the end screen, pressed long after any sweep of these tests is over.
-constexpr double kLater = 30 * 86400.0;
+constexpr double later = 30 * 86400.0;
 
 std::vector<int> frequencies(const testing::RecordingToneDevice& tones, std::size_t most) {
   std::vector<int> hz;
@@ -39,7 +39,7 @@ TEST(RangeSweep, AsksAgainOutsideTheRangeAndFillsInTheDefaults) {
   };
   for (const Case& c : cases) {
     ProgramFixture f;
-    f.keys.type(c.typed).type_at(kLater, "x");
+    f.keys.type(c.typed).type_at(later, "x");
     EXPECT_EQ(f.ending_of(range_sweep), "restart") << c.name;
     EXPECT_EQ(f.state.sweep_begin, c.begin) << c.name;
     EXPECT_EQ(f.state.sweep_end, c.end) << c.name;
@@ -63,7 +63,7 @@ TEST(RangeSweep, ShortTonesGetTheBannerLongerOnesTheirLineAndThePause) {
   };
   for (const Case& c : cases) {
     ProgramFixture f;
-    f.keys.type(std::string("100\r102\r1\r\r") + c.duration + "\r.0001\r").type_at(kLater, "x");
+    f.keys.type(std::string("100\r102\r1\r\r") + c.duration + "\r.0001\r").type_at(later, "x");
     EXPECT_EQ(f.ending_of(range_sweep), "restart") << c.duration;
     ASSERT_EQ(frequencies(f.tones, 4), (std::vector<int>{100, 101, 102})) << c.duration;
     EXPECT_EQ(f.history.showed(12, "Sweeping from  100  to  102  cycles  .0001  times."), c.banner)
@@ -80,7 +80,7 @@ TEST(RangeSweep, ShortTonesGetTheBannerLongerOnesTheirLineAndThePause) {
 TEST(RangeSweep, ContinuousSweepPlaysEveryCycleInSixFastPeriodTones) {
   ProgramFixture f;
   const double start = f.clock.now();
-  f.keys.type("100\r200\r\r.02\r").type_at(kLater, "x");
+  f.keys.type("100\r200\r\r.02\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(range_sweep), "restart");
   std::vector<int> pass;
   for (int hz = 100; hz <= 200; ++hz) pass.push_back(hz);
@@ -100,7 +100,7 @@ TEST(RangeSweep, ContinuousSweepPlaysEveryCycleInSixFastPeriodTones) {
 TEST(RangeSweep, EndBelowTheBeginningWaitsOutTheMinutesSilently) {
   ProgramFixture f;
   const double start = f.clock.now();
-  f.keys.type("500\r400\r10\r\r.5\r\r").type_at(kLater, "x");
+  f.keys.type("500\r400\r10\r\r.5\r\r").type_at(later, "x");
   EXPECT_EQ(f.ending_of(range_sweep), "restart");
   EXPECT_TRUE(f.tones.tones().empty());
   EXPECT_GE(f.keys.waits().back() - start, 60.0);
@@ -123,7 +123,7 @@ TEST(RangeSweep, NegativeStepsSweepDownwards) {
   };
   for (const Case& c : cases) {
     ProgramFixture f;
-    f.keys.type(c.typed).type_at(kLater, "x");
+    f.keys.type(c.typed).type_at(later, "x");
     EXPECT_EQ(f.ending_of(range_sweep), c.ending) << c.name;
     EXPECT_EQ(frequencies(f.tones, 4), c.played) << c.name;
   }

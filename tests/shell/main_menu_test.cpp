@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_fixture.h"
+#include "support/program_fixture.h"
+#include "system/restart_or_end.h"
 
 namespace zolt {
 namespace {
 
-using testing::ShellFixture;
+using testing::FixtureSetup;
+using testing::ProgramFixture;
 
 enum class Outcome { to_manual_entry, to_range_sweep, restarted, quitted };
 
-Outcome answer_menu(ShellFixture& f, std::string_view answer) {
+Outcome answer_menu(ProgramFixture& f, std::string_view answer) {
   f.keys.type(answer).type("\r");
   EXPECT_EQ(top_of_program(f.program), Point::menu_display);
   try {
@@ -40,13 +42,13 @@ TEST(MainMenu, DispatchesItsAnswersExactly) {
       {"11", Outcome::restarted},      {"-1", Outcome::restarted},
   };
   for (const auto& c : cases) {
-    ShellFixture f;
+    ProgramFixture f(FixtureSetup{.after_top = false});
     EXPECT_EQ(answer_menu(f, c.answer), c.expected) << "answer '" << c.answer << "'";
   }
 }
 
 TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   answer_menu(f, "5");
   EXPECT_EQ(f.state.pause_seconds, 0.1f);
   EXPECT_EQ(f.row(8), "1 = Enter frequencies manually");
@@ -61,7 +63,7 @@ TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {
 }
 
 TEST(MainMenu, BadNumberIsAskedAgainBelowRedoFromStart) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   EXPECT_EQ(answer_menu(f, "abc\r10"), Outcome::quitted);
   // The second answer, on row 24, scrolled the window by a row when it was entered.
   EXPECT_EQ(f.row(20), "Make selection and press ENTER ? abc");
@@ -72,17 +74,18 @@ TEST(MainMenu, BadNumberIsAskedAgainBelowRedoFromStart) {
 }
 
 TEST(MainMenu, MenuDisplayDrawsOverTheScreenWithoutClearingIt) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   f.screen.set_color(14, 1);
   f.screen.clear_screen();
   f.screen.locate(23, 1);
   f.screen.print_text("Enter frequency # 3  9=Finished? 20", Ending::end_line);
-  f.state.count = 2;
+  f.state.list.append(440, 1);
+  f.state.list.append(880, 1);
   f.keys.type("1\r");
   EXPECT_EQ(menu_display(f.program), Point::manual_entry);
   EXPECT_EQ(f.row(8), "1 = Enter frequencies manually");
   EXPECT_EQ(f.row(23), "Enter frequency # 3  9=Finished? 20");
-  EXPECT_EQ(f.state.count, 2);
+  EXPECT_EQ(f.state.list.count(), 2);
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
-#include "shell/shell_fixture.h"
+#include "support/program_fixture.h"
+#include "system/restart_or_end.h"
 #include "system/step_place.h"
 
 namespace zolt {
 namespace {
 
-using testing::ShellFixture;
+using testing::FixtureSetup;
+using testing::ProgramFixture;
 
 // The scripted runners below stand in for the program's points, so that the loop's
 // transfers can be driven without the activities.
@@ -38,7 +40,7 @@ Point round_trips(Point point, Program& p) {
     case Point::menu_display:
       return Point::manual_entry;
     case Point::manual_entry:
-      p.state.count = 3;
+      p.state.list.append(440, 1);
       throw Transfer{Point::list_run};
     default:
       restart();
@@ -46,14 +48,14 @@ Point round_trips(Point point, Program& p) {
 }
 
 TEST(ProgramLoop, AMillionTransfersAndRestartsDoNotGrowTheStack) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   g_steps = 0;
   g_first_frame = g_deepest_frame = 0;
   run_program(f.program, f.link, round_trips);
   EXPECT_EQ(g_steps, 1'000'000);
   EXPECT_EQ(g_first_frame, g_deepest_frame);
   // 249,999 restarts and the ending silenced the tones.
-  EXPECT_EQ(f.tones.silenced, 250'000);
+  EXPECT_EQ(f.tones.silences().size(), 250'000u);
 }
 
 Point fails_with_overflow(Point, Program&) {
@@ -62,7 +64,7 @@ Point fails_with_overflow(Point, Program&) {
 }
 
 TEST(ProgramLoop, UntrappedErrorIsReportedBelowTheCursorThenAsksForAKey) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   f.screen.set_color(14, 1);
   f.screen.clear_screen();
   f.screen.locate(11, 15);
@@ -76,19 +78,23 @@ TEST(ProgramLoop, UntrappedErrorIsReportedBelowTheCursorThenAsksForAKey) {
   EXPECT_EQ(f.row(14), "Hit any key to return to system");
   EXPECT_EQ(f.screen.row(), 15);
   EXPECT_EQ(f.screen.column(), 1);
-  EXPECT_EQ(f.keys.waiting(), 0u);  // both typed before the prompt: discarded, none taken
-  EXPECT_EQ(f.tones.silenced, 1);
+  EXPECT_EQ(f.keys.left(), 0u);  // both typed before the prompt: discarded, none taken
+  // The key wait starts after the short pause, taken on the program's clock.
+  ASSERT_EQ(f.keys.waits().size(), 1u);
+  EXPECT_NEAR(f.keys.waits()[0], 36000.2, 1e-6);
+  EXPECT_EQ(f.tones.silences().size(), 1u);
   EXPECT_TRUE(f.written.empty());
 }
 
 TEST(ProgramLoop, ReportGoesToRedirectedOutputAsPlainLinesWithoutAKeyWait) {
-  ShellFixture f;  // the keyboard is the console, standard output is not
+  // The keyboard is the console, standard output is not.
+  ProgramFixture f(FixtureSetup{.after_top = false});
   f.link.stdout_is_console = false;
   f.keys.type("k");
   run_program(f.program, f.link, fails_with_overflow);
   EXPECT_EQ(f.written, "\r\nOverflow in line 400 of module ZOLT     at address " +
                            address_of({400, "list run tone"}) + "\r\n");
-  EXPECT_EQ(f.keys.waiting(), 1u);  // no key discarded or waited for
+  EXPECT_EQ(f.keys.left(), 1u);  // no key discarded or waited for
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(f.row(row), "") << row;
 }
 
@@ -96,36 +102,31 @@ TEST(ProgramLoop, ReportGoesToRedirectedOutputAsPlainLinesWithoutAKeyWait) {
 Point restarts_with_everything_set(Point point, Program& p) {
   static bool restarted = false;
   if (point == Point::top && restarted) {
-    EXPECT_EQ(p.state.count, 0);
-    for (std::size_t i = 0; i < p.state.freq.size(); ++i) {
-      EXPECT_EQ(p.state.freq[i], 0.0f) << i;
-      EXPECT_EQ(p.state.dur[i], 0.0f) << i;
-    }
+    EXPECT_EQ(p.state.list.count(), 0);
     EXPECT_EQ(p.state.pause_seconds, 0.0f);
     EXPECT_TRUE(p.state.set_name.empty());
     EXPECT_FALSE(p.trap.handler());
     restarted = false;
     quit();
   }
-  p.state.count = 2;
-  p.state.freq.assign({0.0f, 440.0f, 880.0f});
-  p.state.dur.assign({0.0f, 1.0f, 2.0f});
+  p.state.list.append(440, 1);
+  p.state.list.append(880, 2);
   p.state.pause_seconds = 0.5f;
   p.state.set_name = "CALM";
-  p.trap.trap_errors(Point::menu_display);
+  trap_errors(p, Point::menu_display);
   restarted = true;
   restart();
 }
 
 TEST(ProgramLoop, RestartClearsTheStateAndTheTrap) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   run_program(f.program, f.link, restarts_with_everything_set);
-  EXPECT_EQ(f.tones.silenced, 2);  // the restart and the ending
+  EXPECT_EQ(f.tones.silences().size(), 2u);  // the restart and the ending
 }
 
 Point handler_fails_again(Point point, Program& p) {
   if (point == Point::top) {
-    p.trap.trap_errors(Point::menu_display);
+    trap_errors(p, Point::menu_display);
     enter_step(1, "set menu");
     raise_error(error::file_not_found);
   }
@@ -134,7 +135,7 @@ Point handler_fails_again(Point point, Program& p) {
 }
 
 TEST(ProgramLoop, SecondErrorInsideAHandlerIsReported) {
-  ShellFixture f(false);
+  ProgramFixture f(FixtureSetup{.console = false, .after_top = false});
   run_program(f.program, f.link, handler_fails_again);
   EXPECT_NE(f.written.find("Disk full in line 112 of module ZOLT "), std::string::npos);
 }
@@ -142,20 +143,20 @@ TEST(ProgramLoop, SecondErrorInsideAHandlerIsReported) {
 Point handler_resumes(Point point, Program& p) {
   switch (point) {
     case Point::top:
-      p.trap.trap_errors(Point::menu_display);
+      trap_errors(p, Point::menu_display);
       raise_error(error::file_not_found);
     case Point::menu_display:
-      p.state.count = 7;
-      return p.trap.resume_at(Point::manual_entry);
+      p.state.list.append(440, 7);
+      return resume_at(p, Point::manual_entry);
     default:
-      EXPECT_EQ(p.state.count, 7);
+      EXPECT_EQ(p.state.list.count(), 1);
       EXPECT_FALSE(p.trap.handling());
       quit();
   }
 }
 
 TEST(ProgramLoop, TrappedErrorRunsTheHandlerWhichResumesAtAPoint) {
-  ShellFixture f;
+  ProgramFixture f(FixtureSetup{.after_top = false});
   run_program(f.program, f.link, handler_resumes);
   EXPECT_EQ(f.row(1), "");  // quit shows nothing
 }

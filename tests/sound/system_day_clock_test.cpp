@@ -15,7 +15,7 @@ struct TimeCase {
   float expected;
 };
 
-const TimeCase kTimes[] = {
+const TimeCase time_cases[] = {
     {0, 0, 0, 0, 0.0f},
     {0, 0, 0, 5, 0.05f},
     {0, 0, 1, 0, 1.0f},
@@ -26,7 +26,7 @@ const TimeCase kTimes[] = {
 };
 
 TEST(SystemDayClock, SecondsOfDay) {
-  for (const TimeCase& t : kTimes) {
+  for (const TimeCase& t : time_cases) {
     EXPECT_EQ(seconds_of_day(t.hours, t.minutes, t.seconds, t.hundredths), t.expected)
         << t.hours << ":" << t.minutes << ":" << t.seconds << "." << t.hundredths;
   }

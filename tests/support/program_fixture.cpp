@@ -1,13 +1,17 @@
 #include "support/program_fixture.h"
 
-#include "console/key_source.h"
-#include "system/program_point.h"
+#include "keys/key_source.h"
+#include "system/restart_or_end.h"
 #include "system/runtime_error.h"
 
 namespace zolt::testing {
 
-ProgramFixture::ProgramFixture(double time_of_day_seconds) : clock(time_of_day_seconds) {
+ProgramFixture::ProgramFixture(FixtureSetup setup)
+    : clock(setup.time_of_day_seconds), keys(clock, setup.console) {
+  link.stdin_is_console = setup.console;
+  link.stdout_is_console = setup.console;
   screen.attach(&history);
+  if (!setup.after_top) return;
   screen.set_color(14, 1);
   screen.clear_screen();
   state.pause_seconds = 0.1f;
@@ -25,7 +29,8 @@ std::string ProgramFixture::ending_of(const std::function<Point(Program&)>& acti
   } catch (const RestartRequest&) {
     return "restart";
   } catch (const RuntimeError& e) {
-    return "error " + std::to_string(e.number()) + " at " + std::to_string(e.place().line);
+    return "error " + std::to_string(e.number()) + " at " +
+           std::to_string(e.place().numbered_point);
   } catch (const EndOfInput&) {
     return "end of input";
   }

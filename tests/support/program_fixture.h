@@ -1,27 +1,40 @@
 #pragma once
-// A whole program for the activities' tests: the real screen model and line input, keys
-// pressed at virtual times, and the virtual clock with the recording tone device, so a
-// run plays out exactly and at once.
+// A whole program for the tests of the shell and the activities: the real screen model
+// and line input, keys pressed at virtual times, and the virtual clock with the
+// recording tone device, so a run plays out exactly and at once; the console link of
+// the program's ending, with what it writes to redirected output kept.
 
 #include <functional>
 #include <string>
 
 #include "console/line_input.h"
 #include "console/text_screen.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "shell/program_ending.h"
 #include "support/screen_history.h"
 #include "support/timed_keys.h"
 #include "support/virtual_time.h"
 
 namespace zolt::testing {
 
+struct FixtureSetup {
+  // Where the clock starts, in seconds after midnight.
+  double time_of_day_seconds = 36000.0;
+  // False: standard input and output are redirected (the keys are their bytes).
+  bool console = true;
+  // True: as the top of the program leaves it (colours 14 on 1, a cleared screen, pause
+  // length 0.1 s); false: the program's start-up state, all zero.
+  bool after_top = true;
+};
+
 struct ProgramFixture {
-  // The clock starts at `time_of_day_seconds` after midnight.
-  explicit ProgramFixture(double time_of_day_seconds = 36000.0);
+  explicit ProgramFixture(FixtureSetup setup = {});
+  explicit ProgramFixture(double time_of_day_seconds)
+      : ProgramFixture(FixtureSetup{.time_of_day_seconds = time_of_day_seconds}) {}
 
   VirtualClock clock;
   RecordingToneDevice tones{clock};
-  TimedKeys keys{clock};
+  TimedKeys keys;
   TextScreen screen;
   ScreenHistory history;
   LineInput input{screen, keys, [this] { tones.beep(); }};
@@ -29,6 +42,8 @@ struct ProgramFixture {
   ErrorTrap trap;
   ProgramState state;
   Program program{state, screen, input, tones, clock, keyboard, trap};
+  std::string written;  // what the ending wrote to redirected standard output
+  ConsoleLink link{keys, true, true, [this](std::string_view text) { written += text; }};
 
   // Row `row` of the screen without its trailing blanks.
   std::string row(int row) const;

@@ -3,11 +3,11 @@
 namespace zolt::testing {
 
 void ScreenHistory::show(const TextScreen& screen) {
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
+  for (int r = 1; r <= TextScreen::screen_rows; ++r) {
     // Most operations change a row or two: compare the characters before building text.
-    std::array<std::uint8_t, TextScreen::kColumns>& last = codes_[r - 1];
+    std::array<std::uint8_t, TextScreen::screen_columns>& last = codes_[r - 1];
     bool same = !rows_[r - 1].empty();
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+    for (int c = 1; c <= TextScreen::screen_columns; ++c) {
       const std::uint8_t code = screen.cell(r, c).code;
       same = same && last[c - 1] == code;
       last[c - 1] = code;

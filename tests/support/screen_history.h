@@ -22,8 +22,9 @@ class ScreenHistory : public ScreenView {
   bool showed(int row, const std::string& text) const;
 
  private:
-  std::array<std::vector<std::string>, TextScreen::kRows> rows_;
-  std::array<std::array<std::uint8_t, TextScreen::kColumns>, TextScreen::kRows> codes_{};
+  std::array<std::vector<std::string>, TextScreen::screen_rows> rows_;
+  std::array<std::array<std::uint8_t, TextScreen::screen_columns>, TextScreen::screen_rows>
+      codes_{};
 };
 
 }  // namespace zolt::testing

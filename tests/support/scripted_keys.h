@@ -5,7 +5,7 @@
 #include <deque>
 #include <string_view>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 
 namespace zolt::testing {
 

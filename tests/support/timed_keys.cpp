@@ -14,6 +14,7 @@ TimedKeys& TimedKeys::type_at(double virtual_seconds, std::string_view text) {
 }
 
 std::optional<Key> TimedKeys::read_key(bool wait) {
+  if (!keyboard_) wait = true;
   if (wait) waits_.push_back(clock_.now());
   if (keys_.empty()) {
     if (wait) throw EndOfInput{};

@@ -6,14 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 #include "support/virtual_time.h"
 
 namespace zolt::testing {
 
 class TimedKeys : public KeySource {
  public:
-  explicit TimedKeys(VirtualClock& clock) : clock_(clock) {}
+  // `keyboard` false: the keys are redirected input, where a read without waiting
+  // still waits for the next key.
+  explicit TimedKeys(VirtualClock& clock, bool keyboard = true)
+      : clock_(clock), keyboard_(keyboard) {}
 
   // Each byte of `text` as a key pressed now (before the program reads anything).
   TimedKeys& type(std::string_view text);
@@ -24,7 +27,7 @@ class TimedKeys : public KeySource {
   // it. When no key is left, a wait throws EndOfInput.
   std::optional<Key> read_key(bool wait) override;
   void discard_typeahead() override;
-  bool is_keyboard() const override { return true; }
+  bool is_keyboard() const override { return keyboard_; }
 
   std::size_t left() const { return keys_.size(); }
   // Virtual times at which the program began to wait for a key.
@@ -36,6 +39,7 @@ class TimedKeys : public KeySource {
     Key key;
   };
   VirtualClock& clock_;
+  bool keyboard_;
   std::deque<TimedKey> keys_;
   std::vector<double> waits_;
 };

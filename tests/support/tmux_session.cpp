@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@ namespace zolt::testing {
 namespace {
 
 // How often the screen or a file is looked at while waiting; waits in tests only.
-constexpr std::chrono::milliseconds kPollInterval{25};
-const char* const kTarget = "zolt:0.0";
+constexpr std::chrono::milliseconds poll_interval{25};
+const char* const target = "zolt:0.0";
+// How long a key wait is given where the system does not show what a process waits in.
+constexpr std::chrono::seconds unknown_call_wait{1};
 
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +57,7 @@ bool wait_until(std::chrono::milliseconds timeout, Condition condition) {
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(poll_interval);
   }
 }
 
@@ -149,11 +152,11 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
 }
 
 void TmuxSession::type(std::string_view text) {
-  tmux({"send-keys", "-t", kTarget, "-l", "--", std::string(text)});
+  tmux({"send-keys", "-t", target, "-l", "--", std::string(text)});
 }
 
 void TmuxSession::press(const std::string& key_name) {
-  tmux({"send-keys", "-t", kTarget, key_name});
+  tmux({"send-keys", "-t", target, key_name});
 }
 
 void TmuxSession::press(const std::vector<std::string>& key_names) {
@@ -164,8 +167,8 @@ std::vector<std::string> TmuxSession::rows() {
   // The width first: a row that changes size between the two reads is caught by the
   // next read of a waiting test.
   std::size_t width = 0;
-  std::istringstream(tmux({"display-message", "-p", "-t", kTarget, "#{pane_width}"})) >> width;
-  std::istringstream captured(tmux({"capture-pane", "-p", "-N", "-t", kTarget}));
+  std::istringstream(tmux({"display-message", "-p", "-t", target, "#{pane_width}"})) >> width;
+  std::istringstream captured(tmux({"capture-pane", "-p", "-N", "-t", target}));
   std::vector<std::string> result;
   for (std::string line; std::getline(captured, line);) {
     // tmux leaves out the blanks of cells never written; the row gets them back.
@@ -183,12 +186,12 @@ std::string TmuxSession::text() {
 }
 
 std::string TmuxSession::text_with_attributes() {
-  return tmux({"capture-pane", "-p", "-e", "-N", "-t", kTarget});
+  return tmux({"capture-pane", "-p", "-e", "-N", "-t", target});
 }
 
 std::pair<int, int> TmuxSession::cursor() {
   std::istringstream position(
-      tmux({"display-message", "-p", "-t", kTarget, "#{cursor_y} #{cursor_x}"}));
+      tmux({"display-message", "-p", "-t", target, "#{cursor_y} #{cursor_x}"}));
   int row = -1;
   int column = -1;
   position >> row >> column;
@@ -196,7 +199,7 @@ std::pair<int, int> TmuxSession::cursor() {
 }
 
 bool TmuxSession::alternate_screen_on() {
-  return tmux({"display-message", "-p", "-t", kTarget, "#{alternate_on}"}).rfind("1", 0) == 0;
+  return tmux({"display-message", "-p", "-t", target, "#{alternate_on}"}).rfind("1", 0) == 0;
 }
 
 bool TmuxSession::wait_for_text(std::string_view wanted, std::chrono::milliseconds timeout) {
@@ -219,6 +222,22 @@ std::optional<pid_t> TmuxSession::program_pid(std::chrono::milliseconds timeout)
   return pid;
 }
 
+bool TmuxSession::wait_for_key_read(std::chrono::milliseconds timeout) {
+  const std::optional<pid_t> pid = program_pid(timeout);
+  if (!pid) return false;
+  const std::string path = "/proc/" + std::to_string(*pid) + "/syscall";
+  if (read_text_file(path).empty()) {
+    std::this_thread::sleep_for(unknown_call_wait);
+    return true;
+  }
+  // The file starts with the number of the call the thread is blocked in, or "running".
+  return wait_until(timeout, [&] {
+    std::istringstream call(read_text_file(path));
+    long number = -1;
+    return static_cast<bool>(call >> number) && number == SYS_read;
+  });
+}
+
 bool TmuxSession::has_exited() {
   return std::filesystem::exists(folder_ + "/.control/status");
 }
@@ -230,7 +249,7 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout)
 
 std::string TmuxSession::stty_before() {
   const std::string path = folder_ + "/.control/before";
-  wait_until(kDefaultTimeout,
+  wait_until(default_timeout,
              [&] { return program_pid(std::chrono::milliseconds(0)).has_value(); });
   return read_text_file(path);
 }

@@ -31,7 +31,7 @@ struct TmuxOptions {
 
 class TmuxSession {
  public:
-  static constexpr std::chrono::seconds kDefaultTimeout{15};
+  static constexpr std::chrono::seconds default_timeout{15};
 
   // Starts `command` in a window of options.columns by options.rows. The command is one
   // program with its arguments, optionally preceded by NAME=value settings and followed
@@ -68,16 +68,20 @@ class TmuxSession {
   bool alternate_screen_on();
 
   // Waits until `text` shows somewhere on the screen; false after `timeout`.
-  bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = kDefaultTimeout);
+  bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = default_timeout);
   // Waits until `text` no longer shows.
   bool wait_for_text_gone(std::string_view text,
-                          std::chrono::milliseconds timeout = kDefaultTimeout);
+                          std::chrono::milliseconds timeout = default_timeout);
 
   // The program's process id, once it has started; nullopt after `timeout`.
-  std::optional<pid_t> program_pid(std::chrono::milliseconds timeout = kDefaultTimeout);
+  std::optional<pid_t> program_pid(std::chrono::milliseconds timeout = default_timeout);
+  // Waits until the program's main thread is blocked reading its input, as it is while
+  // it waits for a key; false after `timeout`. Where the system does not show a
+  // process's system call (/proc/PID/syscall), it waits for one second instead.
+  bool wait_for_key_read(std::chrono::milliseconds timeout = default_timeout);
   // Waits for the program to end and gives its exit status (128 + the signal's number
   // when a signal ended it); nullopt after `timeout`.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = kDefaultTimeout);
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = default_timeout);
   bool has_exited();
 
   // `stty -a` of the pane's terminal, read by the pane's shell just before the program

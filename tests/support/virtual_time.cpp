@@ -4,19 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "system/runtime_error.h"
-#include "system/single_real.h"
+#include "sound/tone_rules.h"
 
 namespace zolt::testing {
 namespace {
 
-constexpr std::int64_t kDayNanoseconds = 86'400'000'000'000;
-constexpr std::int64_t kHundredthNanoseconds = 10'000'000;
-
-// Tone length rules of the device: a tick is 22 units of two thirds of a fast period,
-// and the counts are 16 bits.
-constexpr float kUnitsPerTick = 22.0f;
-constexpr double kMostPeriods = 65535.0;
+constexpr std::int64_t day_nanoseconds = 86'400'000'000'000;
+constexpr std::int64_t hundredth_nanoseconds = 10'000'000;
 
 struct Reach {
   bool sounds;
@@ -40,11 +34,11 @@ VirtualClock::VirtualClock(double time_of_day_seconds)
 
 float VirtualClock::clock_seconds() {
   ++readings_;
-  if (++reads_without_time_ > kSpinReadings) {
+  if (++reads_without_time_ > spin_readings) {
     throw std::logic_error("the clock is read over and over with no time passing");
   }
-  const std::int64_t of_day = now_ns_ % kDayNanoseconds;
-  const std::int64_t hundredths_total = of_day / kHundredthNanoseconds;
+  const std::int64_t of_day = now_ns_ % day_nanoseconds;
+  const std::int64_t hundredths_total = of_day / hundredth_nanoseconds;
   const long hundredths = static_cast<long>(hundredths_total % 100);
   const long seconds_total = static_cast<long>(hundredths_total / 100);
   const long h = seconds_total / 3600, m = seconds_total / 60 % 60, s = seconds_total % 60;
@@ -67,7 +61,7 @@ void VirtualClock::moved(std::int64_t to_ns) {
   if (to_ns == now_ns_) return;
   now_ns_ = to_ns;
   reads_without_time_ = 0;
-  if (now() > kRunawaySeconds) throw std::logic_error("virtual time ran away");
+  if (now() > runaway_seconds) throw std::logic_error("virtual time ran away");
 }
 
 double RecordingToneDevice::busy_until() const {
@@ -89,31 +83,29 @@ bool RecordingToneDevice::sounding_at(double t) const {
 
 void RecordingToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {
   const double called_at = clock_.now();
-  if (std::signbit(duration_ticks)) raise_error(error::illegal_function_call);
-  if (duration_ticks == 0) {
+  // The device's own rules, in the device's order: the duration is checked before the
+  // caller is held, the frequency once the tone is about to be queued.
+  const DurationPlan plan = plan_duration(duration_ticks);
+  if (plan.silence) {
     silence_tones();
     return;
   }
-  if (round_to_int32(duration_ticks) > 65535) raise_error(error::illegal_function_call);
-  const double units =
-      std::min(std::nearbyint(static_cast<double>(duration_ticks * kUnitsPerTick)), kMostPeriods);
-  if (units == 0) return;
+  if (plan.n == 0) return;
 
   // Held while the sounding tone has two or more fast periods left, or one waits: that
   // is until one fast period before the last queued tone ends (or starts, if it waits).
   const double busy = busy_until();
   if (busy > called_at) {
     const RecordedTone& last = tones_.back();
-    const double release = (last.start > called_at ? last.start : busy) - kFastPeriodSeconds;
+    const double release = (last.start > called_at ? last.start : busy) - fast_period_seconds;
     clock_.advance_to(release);
   }
-  if (frequency != 0 && frequency < 37) raise_error(error::illegal_function_call);
+  pitch_divisor(frequency);
 
-  const auto n = static_cast<std::uint32_t>(units);
   RecordedTone tone;
   tone.frequency = frequency;
   tone.duration_ticks = duration_ticks;
-  tone.length_periods = std::min<std::uint32_t>(n + n / 2, 65535);
+  tone.length_periods = length_in_periods(plan.n);
   tone.called_at = called_at;
   tone.queued_at = clock_.now();
   tone.start = std::max(tone.queued_at, busy_until());

@@ -9,19 +9,21 @@
 
 #include "sound/day_clock.h"
 #include "sound/tone_device.h"
+#include "sound/tone_rules.h"
 
 namespace zolt::testing {
 
 // One fast period of the tone device: 2048 cycles of the 1,193,182 Hz timer clock.
-inline constexpr double kFastPeriodSeconds = 2048.0 / 1193182.0;
+inline constexpr double fast_period_seconds =
+    static_cast<double>(fast_period_cycles) / static_cast<double>(timer_clock_hz);
 
 // A loop that reads the clock without ever waiting would spin forever on virtual time;
-// the clock throws std::logic_error instead once it is read kSpinReadings times in a row
-// with no time passing, or once virtual time passes kRunawaySeconds.
+// the clock throws std::logic_error instead once it is read spin_readings times in a row
+// with no time passing, or once virtual time passes runaway_seconds.
 class VirtualClock : public DayClock {
  public:
-  static constexpr int kSpinReadings = 1'000'000;
-  static constexpr double kRunawaySeconds = 40 * 86400.0;
+  static constexpr int spin_readings = 1'000'000;
+  static constexpr double runaway_seconds = 40 * 86400.0;
 
   // Starts at `time_of_day_seconds` after midnight of day 0.
   explicit VirtualClock(double time_of_day_seconds = 36000.0);
@@ -54,12 +56,13 @@ struct RecordedTone {
   double called_at = 0;  // virtual seconds at the play_tone call
   double queued_at = 0;  // when play_tone let the caller go
   double start = 0;      // when it starts sounding
-  double end() const { return start + length_periods * kFastPeriodSeconds; }
+  double end() const { return start + length_periods * fast_period_seconds; }
 };
 
-// Follows the tone device's rules: the same errors for frequencies and durations, the
-// same lengths in fast periods, tones queued back to back, and the caller held while the
-// sounding tone has two or more fast periods left or a tone is already waiting.
+// Follows the tone device's rules by calling them (sound/tone_rules.h): the same errors
+// for frequencies and durations, the same lengths in fast periods, tones queued back to
+// back, and the caller held while the sounding tone has two or more fast periods left or
+// a tone is already waiting.
 class RecordingToneDevice : public ToneDevice {
  public:
   explicit RecordingToneDevice(VirtualClock& clock) : clock_(clock) {}

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "system/single_real.h"
 #include "system/step_place.h"
 
 namespace zolt {
 namespace {
 
-RuntimeError raised(int number, int line, std::string_view step) {
-  PlaceScope place(line, step);
+// Handler points as the trap sees them: numbers it only keeps and gives back.
+constexpr HandlerPoint first_handler{1};
+constexpr HandlerPoint second_handler{2};
+constexpr HandlerPoint resumed_point{0};
+
+RuntimeError raised(int number, int numbered_point, std::string_view step) {
+  PlaceScope place(numbered_point, step);
   try {
     raise_error(number);
   } catch (const RuntimeError& e) {
@@ -22,13 +26,13 @@ TEST(ErrorTrap, UntrappedErrorIsReported) {
   ErrorTrap trap;
   EXPECT_EQ(trap.on_error(raised(error::overflow, 400, "list run tone")), std::nullopt);
   EXPECT_EQ(trap.pending(), error::overflow);
-  EXPECT_EQ(trap.place().line, 400);
+  EXPECT_EQ(trap.place().numbered_point, 400);
 }
 
 TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
   ErrorTrap trap;
-  trap.trap_errors(Point::menu_display);
-  EXPECT_EQ(trap.on_error(raised(error::file_not_found, 1, "set menu")), Point::menu_display);
+  trap.trap_errors(first_handler);
+  EXPECT_EQ(trap.on_error(raised(error::file_not_found, 1, "set menu")), first_handler);
   EXPECT_TRUE(trap.handling());
   // A second error inside the handler is reported, not trapped again.
   EXPECT_EQ(trap.on_error(raised(error::overflow, 112, "handler")), std::nullopt);
@@ -38,18 +42,18 @@ TEST(ErrorTrap, TrappedErrorRunsTheHandlerOnceThenResumes) {
 
 TEST(ErrorTrap, ResumeEndsHandlingAndKeepsTheHandler) {
   ErrorTrap trap;
-  trap.trap_errors(Point::manual_entry);
+  trap.trap_errors(second_handler);
   ASSERT_TRUE(trap.on_error(raised(error::bad_file_name, 1, "set menu")));
-  EXPECT_EQ(trap.resume_at(Point::top), Point::top);
+  EXPECT_EQ(trap.resume_at(resumed_point), resumed_point);
   EXPECT_FALSE(trap.handling());
   EXPECT_EQ(trap.pending(), 0);
-  EXPECT_EQ(trap.on_error(raised(error::bad_file_name, 1, "set menu")), Point::manual_entry);
+  EXPECT_EQ(trap.on_error(raised(error::bad_file_name, 1, "set menu")), second_handler);
 }
 
 TEST(ErrorTrap, ResumeWithoutErrorRaises20) {
   ErrorTrap trap;
   try {
-    trap.resume_at(Point::top);
+    trap.resume_at(resumed_point);
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), error::resume_without_error);
@@ -58,14 +62,14 @@ TEST(ErrorTrap, ResumeWithoutErrorRaises20) {
 
 TEST(ErrorTrap, RemovingTheTrapInsideAHandlerReportsThePendingError) {
   ErrorTrap trap;
-  trap.trap_errors(Point::menu_display);
+  trap.trap_errors(first_handler);
   ASSERT_TRUE(trap.on_error(raised(error::disk_full, 333, "save")));
   try {
     trap.trap_errors(std::nullopt);
     FAIL();
   } catch (const UntrappedError& u) {
     EXPECT_EQ(u.error.number(), error::disk_full);
-    EXPECT_EQ(u.error.place().line, 333);
+    EXPECT_EQ(u.error.place().numbered_point, 333);
   }
 }
 
@@ -84,25 +88,9 @@ TEST(PlaceScope, RestoresTheCallersPlace) {
   enter_step(400, "list run");
   {
     PlaceScope pause(112, "tone pause");
-    EXPECT_EQ(current_place().line, 112);
+    EXPECT_EQ(current_place().numbered_point, 112);
   }
-  EXPECT_EQ(current_place().line, 400);
-}
-
-TEST(SingleReal, RoundingAndOverflow) {
-  EXPECT_EQ(round_to_int16(36.5f), 36);
-  EXPECT_EQ(round_to_int16(37.5f), 38);
-  EXPECT_EQ(round_to_int16(-32768.0f), -32768);
-  EXPECT_THROW(round_to_int16(32767.5f), RuntimeError);
-  EXPECT_THROW(round_to_int16(40000.0f), RuntimeError);
-  EXPECT_THROW(to_single(1e39), RuntimeError);
-  EXPECT_EQ(to_single(0.04), 0.04f);
-  try {
-    divide(1.0f, 0.0f);
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), error::division_by_zero);
-  }
+  EXPECT_EQ(current_place().numbered_point, 400);
 }
 
 }  // namespace

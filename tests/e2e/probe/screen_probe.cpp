@@ -81,7 +81,7 @@ int main() {
   const bool headless = session->view() == nullptr;
   session->close();
   if (headless) {
-    for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int row = 1; row <= TextScreen::screen_rows; ++row)
       std::printf("%s\n", screen.row_text(row).c_str());
   }
   return 0;

@@ -1,11 +1,14 @@
 #pragma once
 // What every activity works on: the one ProgramState and the services.
 
+#include <optional>
+
 #include "console/line_input.h"
 #include "console/text_screen.h"
-#include "shell/program_state.h"
+#include "keys/keyboard.h"
+#include "program/program_point.h"
+#include "program/program_state.h"
 #include "sound/day_clock.h"
-#include "sound/keyboard.h"
 #include "sound/tone_device.h"
 #include "system/error_trap.h"
 
@@ -20,5 +23,13 @@ struct Program {
   Keyboard& keys;
   ErrorTrap& trap;
 };
+
+// The error trap in the program's points: installs `handler` (std::nullopt removes it),
+// as ErrorTrap::trap_errors.
+void trap_errors(Program& p, std::optional<Point> handler);
+
+// Ends the handling of a trapped error and gives `point` to continue at, as
+// ErrorTrap::resume_at.
+Point resume_at(Program& p, Point point);
 
 }  // namespace zolt

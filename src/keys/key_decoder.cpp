@@ -1,10 +1,10 @@
-#include "console/key_decoder.h"
+#include "keys/key_decoder.h"
 
 #include <curses.h>
 
 #include <array>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 namespace zolt {
 
@@ -12,10 +12,10 @@ namespace {
 
 namespace ext = extended_code;
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kDelete = 127;
-constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t esc = 27;
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t delete_byte = 127;
+constexpr std::uint8_t enter = 13;
 
 // A key of the editing block with the PC codes it reports plain, with Ctrl and with Alt
 // (the Alt codes are those of the enhanced keyboard). Shift alone reports the plain code.
@@ -26,7 +26,7 @@ struct EditingKey {
   std::uint8_t alt;
 };
 
-constexpr std::array<EditingKey, 10> kEditingKeys = {{
+constexpr std::array<EditingKey, 10> editing_keys = {{
     {"kLFT", ext::left, ext::ctrl_left, 155},
     {"kRIT", ext::right, ext::ctrl_right, 157},
     {"kUP", ext::up, ext::ctrl_up, 152},
@@ -80,7 +80,7 @@ std::optional<Key> editing_key_named(std::string_view name) {
     xterm_number = name.back() - '0';
     name.remove_suffix(1);
   }
-  for (const EditingKey& key : kEditingKeys) {
+  for (const EditingKey& key : editing_keys) {
     if (name == key.extended_name) return editing_key(key, modifier_of(xterm_number));
   }
   return std::nullopt;
@@ -90,18 +90,18 @@ std::optional<Key> editing_key_named(std::string_view name) {
 // Shift+F1 to F12, F25 to F36 Ctrl, F37 to F48 Ctrl+Shift, F49 to F60 Alt and F61 to F63
 // Alt+Shift.
 std::optional<Key> function_key(int number) {
-  static constexpr std::array<Modifier, 6> kGroups = {Modifier::none, Modifier::shift,
-                                                      Modifier::ctrl, Modifier::ctrl,
-                                                      Modifier::alt,  Modifier::alt};
-  static constexpr std::array<std::uint8_t, 4> kFirstTen = {ext::f1, ext::shift_f1, ext::ctrl_f1,
+  static constexpr std::array<Modifier, 6> modifier_groups = {Modifier::none, Modifier::shift,
+                                                              Modifier::ctrl, Modifier::ctrl,
+                                                              Modifier::alt,  Modifier::alt};
+  static constexpr std::array<std::uint8_t, 4> first_ten = {ext::f1, ext::shift_f1, ext::ctrl_f1,
                                                             ext::alt_f1};
-  static constexpr std::array<std::uint8_t, 4> kEleventh = {ext::f11, ext::shift_f11, ext::ctrl_f11,
-                                                            ext::alt_f11};
+  static constexpr std::array<std::uint8_t, 4> eleventh = {ext::f11, ext::shift_f11, ext::ctrl_f11,
+                                                           ext::alt_f11};
   if (number < 1 || number > 63) return std::nullopt;
-  const auto group = static_cast<std::size_t>(kGroups[(number - 1) / 12]);
+  const auto group = static_cast<std::size_t>(modifier_groups[(number - 1) / 12]);
   const int key = (number - 1) % 12 + 1;
-  if (key <= 10) return Key::extended(static_cast<std::uint8_t>(kFirstTen[group] + key - 1));
-  return Key::extended(static_cast<std::uint8_t>(kEleventh[group] + key - 11));
+  if (key <= 10) return Key::extended(static_cast<std::uint8_t>(first_ten[group] + key - 1));
+  return Key::extended(static_cast<std::uint8_t>(eleventh[group] + key - 11));
 }
 
 std::optional<Key> standard_key(int code) {
@@ -143,9 +143,9 @@ std::optional<Key> standard_key(int code) {
     case KEY_BTAB:
       return Key::extended(ext::shift_tab);
     case KEY_BACKSPACE:
-      return Key::character(kBackspace);
+      return Key::character(backspace);
     case KEY_ENTER:
-      return Key::character(kEnter);
+      return Key::character(enter);
     default:
       break;
   }
@@ -154,7 +154,7 @@ std::optional<Key> standard_key(int code) {
 }
 
 // The scan codes of the letter rows: Q to P 16 to 25, A to L 30 to 38, Z to M 44 to 50.
-constexpr std::array<std::uint8_t, 26> kAltLetters = {
+constexpr std::array<std::uint8_t, 26> alt_letters = {
     30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A to M
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N to Z
 };
@@ -167,7 +167,7 @@ struct AltPunctuation {
   std::uint8_t code;
 };
 
-constexpr std::array<AltPunctuation, 21> kAltPunctuation = {{
+constexpr std::array<AltPunctuation, 21> alt_punctuation = {{
     {'1', '!', 120}, {'2', '@', 121}, {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
     {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127}, {'9', '(', 128}, {'0', ')', 129},
     {'-', '_', 130}, {'=', '+', 131}, {'[', '{', 26},  {']', '}', 27},  {';', ':', 39},
@@ -183,20 +183,20 @@ std::optional<Key> key_of_function_key(int code, std::string_view name) {
 }
 
 std::optional<Key> alt_key_of(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return Key::extended(kAltLetters[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return Key::extended(kAltLetters[byte - 'A']);
-  for (const AltPunctuation& key : kAltPunctuation) {
+  if (byte >= 'a' && byte <= 'z') return Key::extended(alt_letters[byte - 'a']);
+  if (byte >= 'A' && byte <= 'Z') return Key::extended(alt_letters[byte - 'A']);
+  for (const AltPunctuation& key : alt_punctuation) {
     if (byte == key.unshifted || byte == key.shifted) return Key::extended(key.code);
   }
   switch (byte) {
     case ' ':
       return Key::character(' ');  // Alt+Space types a blank
-    case kBackspace:
-    case kDelete:
+    case backspace:
+    case delete_byte:
       return Key::extended(14);
     case '\t':
       return Key::extended(165);
-    case kEnter:
+    case enter:
       return Key::extended(28);
     default:
       return std::nullopt;
@@ -215,7 +215,7 @@ void KeyDecoder::feed(int code, std::string_view name) {
 }
 
 void KeyDecoder::flush() {
-  if (state_ == State::escape) emit(Key::character(kEsc));
+  if (state_ == State::escape) emit(Key::character(esc));
   if (state_ == State::utf8) emit(Key::unmappable());
   state_ = State::idle;
 }
@@ -230,8 +230,8 @@ std::optional<Key> KeyDecoder::next() {
 void KeyDecoder::feed_byte(std::uint8_t byte) {
   switch (state_) {
     case State::escape:
-      if (byte == kEsc) {
-        emit(Key::character(kEsc));
+      if (byte == esc) {
+        emit(Key::character(esc));
         return;
       }
       state_ = State::idle;
@@ -239,7 +239,7 @@ void KeyDecoder::feed_byte(std::uint8_t byte) {
         emit(*alt);
         return;
       }
-      emit(Key::character(kEsc));
+      emit(Key::character(esc));
       break;
     case State::utf8:
       if ((byte & 0xC0) == 0x80) {
@@ -253,12 +253,12 @@ void KeyDecoder::feed_byte(std::uint8_t byte) {
     case State::idle:
       break;
   }
-  if (byte == kEsc) {
+  if (byte == esc) {
     state_ = State::escape;
   } else if (byte == 0) {
     emit(Key::extended(ext::ctrl_2));  // Ctrl+2 (Ctrl+@) sends NUL
-  } else if (byte == kDelete) {
-    emit(Key::character(kBackspace));
+  } else if (byte == delete_byte) {
+    emit(Key::character(backspace));
   } else if (byte < 0x80) {
     emit(Key::character(byte));
   } else {
@@ -287,8 +287,8 @@ void KeyDecoder::start_utf8(std::uint8_t lead) {
 void KeyDecoder::finish_utf8() {
   state_ = State::idle;
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  static constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = utf8_value_ >= kSmallest[static_cast<std::size_t>(utf8_length_)] &&
+  static constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid = utf8_value_ >= smallest[static_cast<std::size_t>(utf8_length_)] &&
                      utf8_value_ <= 0x10FFFF && !(utf8_value_ >= 0xD800 && utf8_value_ <= 0xDFFF);
   const std::optional<std::uint8_t> code = valid ? cp437::from_unicode(utf8_value_) : std::nullopt;
   // A character of the page typed this way is its byte, even one below 128 (U+263A).

@@ -1,4 +1,4 @@
-#include "sound/keyboard.h"
+#include "keys/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/scripted_keys.h"
-#include "system/program_point.h"
+#include "system/restart_or_end.h"
 
 namespace zolt {
 namespace {
@@ -42,7 +42,7 @@ struct KeyCase {
   std::string waited;  // what wait_key gives
 };
 
-const KeyCase kKeyCases[] = {
+const KeyCase key_cases[] = {
     {"slash", Key::character('/'), "/", "/"},
     {"Enter", Key::character(13), "\r", "\r"},
     {"Esc", Key::character(27), "\x1b", "\x1b"},
@@ -55,7 +55,7 @@ const KeyCase kKeyCases[] = {
 };
 
 TEST(Keyboard, EachKindOfKey) {
-  for (const KeyCase& c : kKeyCases) {
+  for (const KeyCase& c : key_cases) {
     ScriptedKeys polled;
     polled.press(c.key);
     Keyboard poller(polled);

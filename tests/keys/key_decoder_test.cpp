@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "keys/key_decoder.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -50,62 +50,62 @@ TEST_P(FunctionKey, MapsToThePcKey) {
 }
 
 // Codes from KEY_MAX up are the ones ncurses assigns to terminfo's extended names.
-constexpr int kExtended = KEY_MAX + 1;
+constexpr int extended_key_code = KEY_MAX + 1;
 
 INSTANTIATE_TEST_SUITE_P(
     KeyDecoder, FunctionKey,
-    ::testing::Values(FunctionKeyCase{"Up", KEY_UP, "KEY_UP", xk(ext::up)},
-                      FunctionKeyCase{"Down", KEY_DOWN, "KEY_DOWN", xk(ext::down)},
-                      FunctionKeyCase{"Left", KEY_LEFT, "KEY_LEFT", xk(ext::left)},
-                      FunctionKeyCase{"Right", KEY_RIGHT, "KEY_RIGHT", xk(ext::right)},
-                      FunctionKeyCase{"Home", KEY_HOME, "KEY_HOME", xk(ext::home)},
-                      FunctionKeyCase{"End", KEY_END, "KEY_END", xk(ext::end)},
-                      FunctionKeyCase{"PageUp", KEY_PPAGE, "KEY_PPAGE", xk(ext::page_up)},
-                      FunctionKeyCase{"PageDown", KEY_NPAGE, "KEY_NPAGE", xk(ext::page_down)},
-                      FunctionKeyCase{"Insert", KEY_IC, "KEY_IC", xk(ext::insert)},
-                      FunctionKeyCase{"Delete", KEY_DC, "KEY_DC", xk(ext::del)},
-                      FunctionKeyCase{"KeypadHome", KEY_A1, "KEY_A1", xk(ext::home)},
-                      FunctionKeyCase{"KeypadPageDown", KEY_C3, "KEY_C3", xk(ext::page_down)},
-                      FunctionKeyCase{"ShiftLeftIsLeft", KEY_SLEFT, "KEY_SLEFT", xk(ext::left)},
-                      FunctionKeyCase{"ShiftUpIsUp", KEY_SR, "KEY_SR", xk(ext::up)},
-                      FunctionKeyCase{"ShiftTab", KEY_BTAB, "KEY_BTAB", xk(ext::shift_tab)},
-                      FunctionKeyCase{"BackspaceKey", KEY_BACKSPACE, "KEY_BACKSPACE", ch(8)},
-                      FunctionKeyCase{"KeypadEnter", KEY_ENTER, "KEY_ENTER", ch(13)},
-                      FunctionKeyCase{"F1", KEY_F(1), "KEY_F(1)", xk(59)},
-                      FunctionKeyCase{"F10", KEY_F(10), "KEY_F(10)", xk(68)},
-                      FunctionKeyCase{"F11", KEY_F(11), "KEY_F(11)", xk(ext::f11)},
-                      FunctionKeyCase{"F12", KEY_F(12), "KEY_F(12)", xk(ext::f12)},
-                      FunctionKeyCase{"ShiftF1", KEY_F(13), "KEY_F(13)", xk(84)},
-                      FunctionKeyCase{"ShiftF3", KEY_F(15), "KEY_F(15)", xk(86)},
-                      FunctionKeyCase{"ShiftF10", KEY_F(22), "KEY_F(22)", xk(93)},
-                      FunctionKeyCase{"ShiftF12", KEY_F(24), "KEY_F(24)", xk(ext::shift_f12)},
-                      FunctionKeyCase{"CtrlF1", KEY_F(25), "KEY_F(25)", xk(94)},
-                      FunctionKeyCase{"CtrlF11", KEY_F(35), "KEY_F(35)", xk(ext::ctrl_f11)},
-                      FunctionKeyCase{"CtrlShiftF2IsCtrlF2", KEY_F(38), "KEY_F(38)", xk(95)},
-                      FunctionKeyCase{"AltF1", KEY_F(49), "KEY_F(49)", xk(104)},
-                      FunctionKeyCase{"AltF10", KEY_F(58), "KEY_F(58)", xk(113)},
-                      FunctionKeyCase{"AltF12", KEY_F(60), "KEY_F(60)", xk(ext::alt_f12)},
-                      FunctionKeyCase{"AltShiftF3IsAltF3", KEY_F(63), "KEY_F(63)", xk(106)},
-                      FunctionKeyCase{"F0IsNoPcKey", KEY_F(0), "KEY_F(0)", std::nullopt},
-                      FunctionKeyCase{"MouseIsNoPcKey", KEY_MOUSE, "KEY_MOUSE", std::nullopt},
-                      FunctionKeyCase{"CtrlLeft", kExtended, "kLFT5", xk(ext::ctrl_left)},
-                      FunctionKeyCase{"CtrlRight", kExtended, "kRIT5", xk(ext::ctrl_right)},
-                      FunctionKeyCase{"CtrlUp", kExtended, "kUP5", xk(ext::ctrl_up)},
-                      FunctionKeyCase{"CtrlDown", kExtended, "kDN5", xk(ext::ctrl_down)},
-                      FunctionKeyCase{"CtrlHome", kExtended, "kHOM5", xk(ext::ctrl_home)},
-                      FunctionKeyCase{"CtrlEnd", kExtended, "kEND5", xk(ext::ctrl_end)},
-                      FunctionKeyCase{"CtrlPageUp", kExtended, "kPRV5", xk(ext::ctrl_page_up)},
-                      FunctionKeyCase{"CtrlPageDown", kExtended, "kNXT5", xk(ext::ctrl_page_down)},
-                      FunctionKeyCase{"CtrlInsert", kExtended, "kIC5", xk(146)},
-                      FunctionKeyCase{"CtrlDelete", kExtended, "kDC5", xk(147)},
-                      FunctionKeyCase{"CtrlShiftLeftIsCtrlLeft", kExtended, "kLFT6",
-                                      xk(ext::ctrl_left)},
-                      FunctionKeyCase{"AltLeft", kExtended, "kLFT3", xk(155)},
-                      FunctionKeyCase{"CtrlAltEndIsAltEnd", kExtended, "kEND7", xk(159)},
-                      FunctionKeyCase{"ShiftUpByName", kExtended, "kUP", xk(ext::up)},
-                      FunctionKeyCase{"ShiftDeleteByName", kExtended, "kDC", xk(ext::del)},
-                      FunctionKeyCase{"UnknownName", kExtended, "kxIN", std::nullopt},
-                      FunctionKeyCase{"UnknownModifier", kExtended, "kLFT9", std::nullopt}),
+    ::testing::Values(
+        FunctionKeyCase{"Up", KEY_UP, "KEY_UP", xk(ext::up)},
+        FunctionKeyCase{"Down", KEY_DOWN, "KEY_DOWN", xk(ext::down)},
+        FunctionKeyCase{"Left", KEY_LEFT, "KEY_LEFT", xk(ext::left)},
+        FunctionKeyCase{"Right", KEY_RIGHT, "KEY_RIGHT", xk(ext::right)},
+        FunctionKeyCase{"Home", KEY_HOME, "KEY_HOME", xk(ext::home)},
+        FunctionKeyCase{"End", KEY_END, "KEY_END", xk(ext::end)},
+        FunctionKeyCase{"PageUp", KEY_PPAGE, "KEY_PPAGE", xk(ext::page_up)},
+        FunctionKeyCase{"PageDown", KEY_NPAGE, "KEY_NPAGE", xk(ext::page_down)},
+        FunctionKeyCase{"Insert", KEY_IC, "KEY_IC", xk(ext::insert)},
+        FunctionKeyCase{"Delete", KEY_DC, "KEY_DC", xk(ext::del)},
+        FunctionKeyCase{"KeypadHome", KEY_A1, "KEY_A1", xk(ext::home)},
+        FunctionKeyCase{"KeypadPageDown", KEY_C3, "KEY_C3", xk(ext::page_down)},
+        FunctionKeyCase{"ShiftLeftIsLeft", KEY_SLEFT, "KEY_SLEFT", xk(ext::left)},
+        FunctionKeyCase{"ShiftUpIsUp", KEY_SR, "KEY_SR", xk(ext::up)},
+        FunctionKeyCase{"ShiftTab", KEY_BTAB, "KEY_BTAB", xk(ext::shift_tab)},
+        FunctionKeyCase{"BackspaceKey", KEY_BACKSPACE, "KEY_BACKSPACE", ch(8)},
+        FunctionKeyCase{"KeypadEnter", KEY_ENTER, "KEY_ENTER", ch(13)},
+        FunctionKeyCase{"F1", KEY_F(1), "KEY_F(1)", xk(59)},
+        FunctionKeyCase{"F10", KEY_F(10), "KEY_F(10)", xk(68)},
+        FunctionKeyCase{"F11", KEY_F(11), "KEY_F(11)", xk(ext::f11)},
+        FunctionKeyCase{"F12", KEY_F(12), "KEY_F(12)", xk(ext::f12)},
+        FunctionKeyCase{"ShiftF1", KEY_F(13), "KEY_F(13)", xk(84)},
+        FunctionKeyCase{"ShiftF3", KEY_F(15), "KEY_F(15)", xk(86)},
+        FunctionKeyCase{"ShiftF10", KEY_F(22), "KEY_F(22)", xk(93)},
+        FunctionKeyCase{"ShiftF12", KEY_F(24), "KEY_F(24)", xk(ext::shift_f12)},
+        FunctionKeyCase{"CtrlF1", KEY_F(25), "KEY_F(25)", xk(94)},
+        FunctionKeyCase{"CtrlF11", KEY_F(35), "KEY_F(35)", xk(ext::ctrl_f11)},
+        FunctionKeyCase{"CtrlShiftF2IsCtrlF2", KEY_F(38), "KEY_F(38)", xk(95)},
+        FunctionKeyCase{"AltF1", KEY_F(49), "KEY_F(49)", xk(104)},
+        FunctionKeyCase{"AltF10", KEY_F(58), "KEY_F(58)", xk(113)},
+        FunctionKeyCase{"AltF12", KEY_F(60), "KEY_F(60)", xk(ext::alt_f12)},
+        FunctionKeyCase{"AltShiftF3IsAltF3", KEY_F(63), "KEY_F(63)", xk(106)},
+        FunctionKeyCase{"F0IsNoPcKey", KEY_F(0), "KEY_F(0)", std::nullopt},
+        FunctionKeyCase{"MouseIsNoPcKey", KEY_MOUSE, "KEY_MOUSE", std::nullopt},
+        FunctionKeyCase{"CtrlLeft", extended_key_code, "kLFT5", xk(ext::ctrl_left)},
+        FunctionKeyCase{"CtrlRight", extended_key_code, "kRIT5", xk(ext::ctrl_right)},
+        FunctionKeyCase{"CtrlUp", extended_key_code, "kUP5", xk(ext::ctrl_up)},
+        FunctionKeyCase{"CtrlDown", extended_key_code, "kDN5", xk(ext::ctrl_down)},
+        FunctionKeyCase{"CtrlHome", extended_key_code, "kHOM5", xk(ext::ctrl_home)},
+        FunctionKeyCase{"CtrlEnd", extended_key_code, "kEND5", xk(ext::ctrl_end)},
+        FunctionKeyCase{"CtrlPageUp", extended_key_code, "kPRV5", xk(ext::ctrl_page_up)},
+        FunctionKeyCase{"CtrlPageDown", extended_key_code, "kNXT5", xk(ext::ctrl_page_down)},
+        FunctionKeyCase{"CtrlInsert", extended_key_code, "kIC5", xk(146)},
+        FunctionKeyCase{"CtrlDelete", extended_key_code, "kDC5", xk(147)},
+        FunctionKeyCase{"CtrlShiftLeftIsCtrlLeft", extended_key_code, "kLFT6", xk(ext::ctrl_left)},
+        FunctionKeyCase{"AltLeft", extended_key_code, "kLFT3", xk(155)},
+        FunctionKeyCase{"CtrlAltEndIsAltEnd", extended_key_code, "kEND7", xk(159)},
+        FunctionKeyCase{"ShiftUpByName", extended_key_code, "kUP", xk(ext::up)},
+        FunctionKeyCase{"ShiftDeleteByName", extended_key_code, "kDC", xk(ext::del)},
+        FunctionKeyCase{"UnknownName", extended_key_code, "kxIN", std::nullopt},
+        FunctionKeyCase{"UnknownModifier", extended_key_code, "kLFT9", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, AltKeysOfTypedBytes) {
@@ -129,7 +129,7 @@ struct Input {
   int code;
   const char* name = "";
 };
-constexpr Input kPause{-1};
+constexpr Input pause_input{-1};
 
 struct StreamCase {
   const char* name;
@@ -163,7 +163,7 @@ TEST_P(Stream, DecodesToPcKeys) {
 std::vector<Input> bytes_of(const std::string& text) {
   std::vector<Input> inputs;
   for (char c : text) inputs.push_back({static_cast<unsigned char>(c)});
-  inputs.push_back(kPause);
+  inputs.push_back(pause_input);
   return inputs;
 }
 
@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes_of("\x03\x1a\x13\x11\x1c\r\t"),
                    {ch(3), ch(26), ch(19), ch(17), ch(28), ch(13), ch(9)}},
         StreamCase{"BackspaceAsDeleteOrCtrlH", bytes_of("\x7f\x08"), {ch(8), ch(8)}},
-        StreamCase{"NulIsCtrl2", {{0}, kPause}, {xk(ext::ctrl_2)}},
-        StreamCase{"EscAloneAfterAPause", {{27}, kPause, {'a'}}, {ch(27), ch('a')}},
+        StreamCase{"NulIsCtrl2", {{0}, pause_input}, {xk(ext::ctrl_2)}},
+        StreamCase{"EscAloneAfterAPause", {{27}, pause_input, {'a'}}, {ch(27), ch('a')}},
         StreamCase{"EscFollowedAtOnceIsAlt",
                    bytes_of("\x1b"
                             "a\x1b"
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes_of("\xe2\x95\x1b"
                             "b"),
                    {Key::unmappable(), xk(48)}},
-        StreamCase{"SequenceCutShortByAPause", {{0xc3}, kPause}, {Key::unmappable()}},
+        StreamCase{"SequenceCutShortByAPause", {{0xc3}, pause_input}, {Key::unmappable()}},
         StreamCase{"SequenceBrokenByAFunctionKey",
                    {{0xc3}, {KEY_UP, "KEY_UP"}},
                    {Key::unmappable(), xk(ext::up)}},

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace zolt {
 

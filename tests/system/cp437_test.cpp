@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -10,16 +10,16 @@ namespace zolt::cp437 {
 namespace {
 
 // Bytes 0 to 31, then 127, as the PC's character generator draws them.
-constexpr std::array<char32_t, 32> kLowGlyphs = {
+constexpr std::array<char32_t, 32> low_glyphs = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
 };
-constexpr char32_t kHouse = U'\u2302';
+constexpr char32_t house = U'\u2302';
 
 // Bytes 128 to 255: accented letters, box drawing, Greek and mathematics.
-constexpr std::array<char32_t, 128> kHighGlyphs = {
+constexpr std::array<char32_t, 128> high_glyphs = {
     // 128
     U'\u00C7',
     U'\u00FC',
@@ -159,7 +159,7 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
 };
 
 // Characters a keyboard may produce for a glyph the page draws with another code point.
-constexpr std::array<std::pair<char32_t, std::uint8_t>, 3> kLookAlikes = {{
+constexpr std::array<std::pair<char32_t, std::uint8_t>, 3> look_alikes = {{
     {U'\u03B2', 0xE1},  // Greek beta for the sharp s
     {U'\u03BC', 0xE6},  // Greek mu for the micro sign
     {U'\u2126', 0xEA},  // the ohm sign for Greek omega
@@ -169,13 +169,13 @@ using Entry = std::pair<char32_t, std::uint8_t>;
 
 // Every non-ASCII character with a byte, sorted by code point.
 std::vector<Entry> build_reverse_table() {
-  std::vector<Entry> table(kLookAlikes.begin(), kLookAlikes.end());
+  std::vector<Entry> table(look_alikes.begin(), look_alikes.end());
   for (int code = 1; code < 32; ++code) {
-    table.emplace_back(kLowGlyphs[code], static_cast<std::uint8_t>(code));
+    table.emplace_back(low_glyphs[code], static_cast<std::uint8_t>(code));
   }
-  table.emplace_back(kHouse, 127);
+  table.emplace_back(house, 127);
   for (int code = 128; code < 256; ++code) {
-    table.emplace_back(kHighGlyphs[code - 128], static_cast<std::uint8_t>(code));
+    table.emplace_back(high_glyphs[code - 128], static_cast<std::uint8_t>(code));
   }
   std::sort(table.begin(), table.end());
   return table;
@@ -184,10 +184,10 @@ std::vector<Entry> build_reverse_table() {
 }  // namespace
 
 char32_t to_unicode(std::uint8_t code) {
-  if (code < 32) return kLowGlyphs[code];
+  if (code < 32) return low_glyphs[code];
   if (code < 127) return code;
-  if (code == 127) return kHouse;
-  return kHighGlyphs[code - 128];
+  if (code == 127) return house;
+  return high_glyphs[code - 128];
 }
 
 std::optional<std::uint8_t> from_unicode(char32_t character) {

@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "program/frequency_list.h"
+
 namespace zolt {
 
 struct ProgramState {
-  // The most entries the frequency list holds; it grows as entries are typed.
-  static constexpr int kMaxEntries = 10000;
-
   float choice = 0;
-  // The frequency list: entries 1 to count of freq (cycles per second) and dur
-  // (seconds) are valid; entry 0 is never used. The tables grow with the list.
-  float count = 0;
-  std::vector<float> freq = std::vector<float>(51);
-  std::vector<float> dur = std::vector<float>(51);
+  // The frequency list: its count() is the list's count, entry k its freq and dur.
+  FrequencyList list;
   float minutes = 0;
   float sweep_percent = 0;
   float run_start = 0;
@@ -33,9 +29,6 @@ struct ProgramState {
   std::string command;
   float command_value = 0;
   std::string scratch_text;
-
-  // Makes entry `index` of freq and dur exist (0 until stored).
-  void reserve_entry(int index);
 };
 
 }  // namespace zolt

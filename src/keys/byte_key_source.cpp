@@ -1,4 +1,4 @@
-#include "console/byte_key_source.h"
+#include "keys/byte_key_source.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace zolt {
 

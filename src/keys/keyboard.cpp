@@ -1,9 +1,9 @@
-#include "sound/keyboard.h"
+#include "keys/keyboard.h"
 
 #include <optional>
 
-#include "console/key_source.h"
-#include "system/program_point.h"
+#include "keys/key_source.h"
+#include "system/restart_or_end.h"
 
 namespace zolt {
 

@@ -2,7 +2,7 @@
 // Keys read as single bytes from a file descriptor: redirected standard input, where
 // every byte is a key, or a terminal that ncurses could not work.
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 
 namespace zolt {
 

@@ -1,4 +1,4 @@
-#include "console/byte_key_source.h"
+#include "keys/byte_key_source.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

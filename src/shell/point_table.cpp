@@ -1,0 +1,36 @@
+#include "shell/point_table.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "runs/list_run.h"
+#include "runs/manual_entry.h"
+#include "runs/range_sweep.h"
+#include "shell/main_menu.h"
+
+namespace zolt {
+namespace {
+
+// What runs at each named point. A new activity adds its row here and its point's name.
+struct PointEntry {
+  Point point;
+  Point (*run)(Program& p);
+};
+
+constexpr std::array point_table{
+    PointEntry{Point::top, top_of_program},        PointEntry{Point::menu_display, menu_display},
+    PointEntry{Point::manual_entry, manual_entry}, PointEntry{Point::list_run, list_run},
+    PointEntry{Point::range_sweep, range_sweep},
+};
+
+}  // namespace
+
+Point run_point(Point point, Program& p) {
+  for (const PointEntry& entry : point_table) {
+    if (entry.point == point) return entry.run(p);
+  }
+  throw std::logic_error("no activity at point " + std::to_string(static_cast<int>(point)));
+}
+
+}  // namespace zolt
