@@ -23,6 +23,10 @@ struct ReadCase {
   std::string expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const ReadCase kReads[] = {
     {"CrLf", "528,5\r\n", "nne", "528 5 T"},
     {"SpaceBetween", "528 5\r\n", "nne", "528 5 T"},

@@ -83,6 +83,10 @@ struct Fault {
   bool at_write;  // raised by write_record rather than by close_file
 };
 
+void PrintTo(const Fault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
 class SaveFaultTest : public SaveTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(SaveFaultTest, RaisesAndLeavesTheOldFile) {
