@@ -33,9 +33,16 @@ int missing(FileOperation operation) {
   return error::path_file_access;
 }
 
+// Moving data fails for a full disk or for anything else the file cannot take.
+int transfer_error(int errno_value) {
+  const bool full = errno_value == ENOSPC || errno_value == EDQUOT || errno_value == EFBIG;
+  return full ? error::disk_full : error::path_file_access;
+}
+
 }  // namespace
 
 int file_error_number(FileOperation operation, int errno_value) {
+  if (operation == FileOperation::transfer) return transfer_error(errno_value);
   switch (errno_value) {
     case ENOENT:
     case ENOTDIR:

@@ -17,6 +17,8 @@ struct FileStatus {
   gid_t group = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  off_t size_bytes = 0;
+  time_t modified = 0;  // seconds since the epoch
 
   bool is_regular() const;
   bool is_folder() const;

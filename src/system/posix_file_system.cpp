@@ -14,7 +14,8 @@ namespace zolt {
 namespace {
 
 FileStatus status_of(const struct stat& info) {
-  return FileStatus{info.st_mode, info.st_uid, info.st_gid, info.st_dev, info.st_ino};
+  return FileStatus{info.st_mode, info.st_uid,  info.st_gid,  info.st_dev,
+                    info.st_ino,  info.st_size, info.st_mtime};
 }
 
 int failure() {

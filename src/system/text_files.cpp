@@ -223,4 +223,12 @@ void TextFiles::delete_file(std::string_view name) {
   }
 }
 
+std::vector<DiskEntry> TextFiles::list_files(std::string_view pattern) {
+  constexpr FileOperation kOperation = FileOperation::delete_file;
+  const FileName normal = normalise_file_name(pattern, true);
+  const std::optional<std::string> folder = lookup_.find_folder(normal, kOperation);
+  if (!folder) raise_error(error::file_not_found);
+  return lookup_.matching_files(*folder, normal.file, kOperation);
+}
+
 }  // namespace zolt

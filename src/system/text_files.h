@@ -84,6 +84,11 @@ class TextFiles {
   // write or delete; files deleted before an error stay deleted.
   void delete_file(std::string_view name);
 
+  // The regular files with an 8.3 name that `pattern` matches (* and ? allowed), in byte
+  // order of their names on disk, each with its upper-case name in PC characters, its size
+  // and time. Raises 64 for an invalid pattern and 53 when a folder of it is missing.
+  std::vector<DiskEntry> list_files(std::string_view pattern);
+
  private:
   struct OpenFile;
 

@@ -138,6 +138,28 @@ TEST_F(FieldReaderFiles, FieldsAcrossBufferBoundaries) {
   EXPECT_TRUE(files.at_end(1));
 }
 
+// The real file system, counting what is asked of each read.
+class CountingFileSystem : public PosixFileSystem {
+ public:
+  std::vector<std::size_t> asked;
+  int read(int fd, char* buffer, std::size_t size, std::size_t& got) override {
+    asked.push_back(size);
+    return PosixFileSystem::read(fd, buffer, size, got);
+  }
+};
+
+TEST(FieldReaderBlocks, ReadsInBlocksOf512Bytes) {
+  testing::TempFolder folder;
+  folder.write("SET.ZLT", std::string(1400, 'x'));
+  CountingFileSystem counting;
+  TextFiles files{counting, testing::console_forms(), folder.path()};
+  files.open_input(1, "SET.ZLT");
+  EXPECT_EQ(files.read_line(1).size(), 1400u);
+  EXPECT_TRUE(files.at_end(1));
+  // Three blocks with data, one that finds the end; the end is then remembered.
+  EXPECT_EQ(counting.asked, std::vector<std::size_t>(4, 512));
+}
+
 TEST_F(FieldReaderFiles, OneReadFillsSeveralTargets) {
   folder.write("MIX.ZLT", "528,a name,5\r\n");
   files.open_input(1, "MIX.ZLT");

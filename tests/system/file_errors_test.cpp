@@ -27,11 +27,11 @@ TEST(FileErrors, SystemErrorsByOperation) {
     int open_input, open_output, delete_file, transfer;
   };
   const Row rows[] = {
-      {ENOENT, 53, 76, 53, 75}, {ENOTDIR, 53, 76, 53, 75}, {ENAMETOOLONG, 64, 64, 64, 64},
+      {ENOENT, 53, 76, 53, 75}, {ENOTDIR, 53, 76, 53, 75}, {ENAMETOOLONG, 64, 64, 64, 75},
       {EACCES, 75, 75, 75, 75}, {EPERM, 75, 75, 75, 75},   {EROFS, 75, 75, 75, 75},
-      {EISDIR, 75, 75, 75, 75}, {EIO, 75, 75, 75, 75},     {EMFILE, 53, 67, 67, 67},
-      {ENFILE, 53, 67, 67, 67}, {ENOSPC, 61, 61, 61, 61},  {EDQUOT, 61, 61, 61, 61},
-      {EFBIG, 61, 61, 61, 61},  {ETXTBSY, 70, 70, 70, 70}, {ELOOP, 53, 67, 75, 75},
+      {EISDIR, 75, 75, 75, 75}, {EIO, 75, 75, 75, 75},     {EMFILE, 53, 67, 67, 75},
+      {ENFILE, 53, 67, 67, 75}, {ENOSPC, 61, 61, 61, 61},  {EDQUOT, 61, 61, 61, 61},
+      {EFBIG, 61, 61, 61, 61},  {ETXTBSY, 70, 70, 70, 75}, {ELOOP, 53, 67, 75, 75},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(file_error_number(Op::open_input, row.errno_value), row.open_input)

@@ -226,6 +226,20 @@ TEST_F(TextFilesTest, DeletionErrors) {
   EXPECT_EQ(error_number_of([&] { files.delete_file("d:\\*.zlt"); }), 53);
 }
 
+TEST_F(TextFilesTest, ListsTheFilesAPatternMatches) {
+  folder.write("b.zlt", "528,5\r\n");
+  folder.write("A.ZLT", "");
+  folder.write("C.TXT", "");
+  folder.write("long name.zlt", "");
+  ASSERT_EQ(mkdir((folder / "D.ZLT").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  for (const DiskEntry& entry : files.list_files("*.zlt")) {
+    names.push_back(entry.name + " " + std::to_string(entry.status.size_bytes));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.ZLT 0", "B.ZLT 7"}));
+  EXPECT_EQ(error_number_of([&] { files.list_files("NONE\\*.ZLT"); }), 53);
+}
+
 TEST_F(TextFilesTest, CloseAllClosesEveryNumber) {
   folder.write("A.ZLT", "1\r\n");
   files.open_input(1, "A.ZLT");
