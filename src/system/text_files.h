@@ -31,6 +31,8 @@ class TextFiles {
  public:
   static constexpr int kHighestNumber = 255;
 
+  // `files` and `forms` must outlive the text files; `root` is the folder that stands as
+  // the root of drive C:, the program's current folder.
   TextFiles(FileSystem& files, const FileTextForms& forms, std::string root = ".");
   // Closes every file quietly, as close_all_files().
   ~TextFiles();

@@ -83,17 +83,23 @@ TEST_F(FileErrorsOnDisk, OnlyRegularFilesAreOpened) {
 
 TEST_F(FileErrorsOnDisk, NoFileHandleLeft) {
   folder.write("A.ZLT", "1");
-  const auto with_handles_used_up = [&](const std::function<void()>& open) {
+  folder.write("WARM.ZLT", "1");
+  const auto with_handles_used_up = [&](const std::function<void(const char*)>& open) {
     return testing::run_in_child([&] {
+      // Once with handles to spare, so that a sanitizer's checks of these calls are done
+      // while it can still open what it needs.
+      open("WARM.ZLT");
+      files.close_all_files();
+      error_number_of([&] { open("NOFOLDER\\A.ZLT"); });
       const rlimit limit{32, 32};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 254;
       while (::open("/dev/null", O_RDONLY) >= 0) {
       }
-      return error_number_of(open);
+      return error_number_of([&] { open("A.ZLT"); });
     });
   };
-  EXPECT_EQ(with_handles_used_up([&] { files.open_input(1, "A.ZLT"); }), 53);
-  EXPECT_EQ(with_handles_used_up([&] { files.open_output(1, "A.ZLT"); }), 67);
+  EXPECT_EQ(with_handles_used_up([&](const char* name) { files.open_input(1, name); }), 53);
+  EXPECT_EQ(with_handles_used_up([&](const char* name) { files.open_output(1, name); }), 67);
   EXPECT_EQ(folder.read("A.ZLT"), "1");
 }
 
