@@ -125,8 +125,10 @@ int PosixFileSystem::sync(int fd) {
 }
 
 int PosixFileSystem::close(int fd) {
-  // After a failed close the descriptor is gone on Linux: never closed a second time.
-  return ::close(fd) == 0 ? 0 : failure();
+  // After a failed close the descriptor is gone on Linux: never closed a second time. An
+  // interrupted close has still closed it, and what was written was synced before.
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return failure();
 }
 
 int PosixFileSystem::sync_folder(const std::string& folder) {
