@@ -5,26 +5,26 @@
 namespace zolt {
 namespace {
 
-constexpr unsigned char kSpace = ' ';
-constexpr unsigned char kTab = '\t';
-constexpr unsigned char kComma = ',';
-constexpr unsigned char kQuote = '"';
-constexpr unsigned char kReturn = '\r';
-constexpr unsigned char kLineFeed = '\n';
+constexpr unsigned char space = ' ';
+constexpr unsigned char tab = '\t';
+constexpr unsigned char comma = ',';
+constexpr unsigned char quote = '"';
+constexpr unsigned char carriage_return = '\r';
+constexpr unsigned char line_feed = '\n';
 
 void skip_spaces(InputFile& file) {
-  while (file.peek() == kSpace) file.take();
+  while (file.peek() == space) file.take();
 }
 
 // Consumes a line end at the current byte, which is a carriage return or a line feed: a
 // carriage return takes one line feed after it with it, a line feed stands alone.
 void take_line_end(InputFile& file, unsigned char first) {
   file.take();
-  if (first == kReturn && file.peek() == kLineFeed) file.take();
+  if (first == carriage_return && file.peek() == line_feed) file.take();
 }
 
 bool is_line_end(unsigned char byte) {
-  return byte == kReturn || byte == kLineFeed;
+  return byte == carriage_return || byte == line_feed;
 }
 
 // After a closing quote or a space that ended a field: spaces, then one comma or one line
@@ -32,7 +32,7 @@ bool is_line_end(unsigned char byte) {
 void finish_field(InputFile& file) {
   skip_spaces(file);
   const std::optional<unsigned char> next = file.peek();
-  if (next == kComma) {
+  if (next == comma) {
     file.take();
   } else if (next && is_line_end(*next)) {
     take_line_end(file, *next);
@@ -49,7 +49,7 @@ void start_field(InputFile& file) {
 std::string collect_unquoted(InputFile& file, bool number) {
   std::string field;
   for (std::optional<unsigned char> byte = file.peek(); byte; byte = file.peek()) {
-    if (*byte == kComma) {
+    if (*byte == comma) {
       file.take();
       break;
     }
@@ -57,7 +57,7 @@ std::string collect_unquoted(InputFile& file, bool number) {
       take_line_end(file, *byte);
       break;
     }
-    if (number && *byte == kSpace) {
+    if (number && *byte == space) {
       finish_field(file);
       break;
     }
@@ -72,7 +72,7 @@ std::string collect_quoted(InputFile& file) {
   std::string field;
   for (std::optional<unsigned char> byte = file.peek(); byte; byte = file.peek()) {
     file.take();
-    if (*byte == kQuote) {
+    if (*byte == quote) {
       finish_field(file);
       break;
     }
@@ -82,9 +82,9 @@ std::string collect_quoted(InputFile& file) {
 }
 
 std::string trimmed(const std::string& field) {
-  const std::size_t first = field.find_first_not_of(std::string{char(kSpace), char(kTab)});
+  const std::size_t first = field.find_first_not_of(std::string{char(space), char(tab)});
   if (first == std::string::npos) return {};
-  const std::size_t last = field.find_last_not_of(char(kSpace));
+  const std::size_t last = field.find_last_not_of(char(space));
   return field.substr(first, last - first + 1);
 }
 
@@ -97,7 +97,7 @@ std::string read_number_field(InputFile& file) {
 
 std::string read_string_field(InputFile& file) {
   start_field(file);
-  if (file.peek() == kQuote) return collect_quoted(file);
+  if (file.peek() == quote) return collect_quoted(file);
   return trimmed(collect_unquoted(file, false));
 }
 

@@ -9,12 +9,12 @@
 namespace zolt {
 namespace {
 
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kLongestFullName = 129;
-constexpr char kCurrentDrive = 'C';
+constexpr std::size_t base_length = 8;
+constexpr std::size_t extension_length = 3;
+constexpr std::size_t longest_full_name = 129;
+constexpr char current_drive = 'C';
 
-constexpr std::array<std::string_view, 9> kDevices = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+constexpr std::array<std::string_view, 9> devices = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                       "LPT1", "LPT2", "LPT3", "PIPE"};
 
 char upper(char c) {
@@ -43,7 +43,7 @@ bool is_forbidden(char c) {
 bool names_device(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
   const std::string head = upper(name.substr(0, 4));
-  return std::find(kDevices.begin(), kDevices.end(), head) != kDevices.end();
+  return std::find(devices.begin(), devices.end(), head) != devices.end();
 }
 
 [[noreturn]] void bad_name() {
@@ -56,12 +56,12 @@ std::string shorten_step(std::string_view step) {
   if (step.empty() || step.front() == '.') bad_name();
   if (std::any_of(step.begin(), step.end(), is_forbidden)) bad_name();
   const std::size_t dot = step.find('.');
-  std::string_view base = step.substr(0, std::min(dot, kBaseLength));
+  std::string_view base = step.substr(0, std::min(dot, base_length));
   std::string_view rest = step.substr(base.size());
   if (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   if (rest.find('.') != std::string_view::npos) bad_name();
   std::string result = upper(base);
-  if (!rest.empty()) result += "." + upper(rest.substr(0, kExtensionLength));
+  if (!rest.empty()) result += "." + upper(rest.substr(0, extension_length));
   return result;
 }
 
@@ -71,7 +71,7 @@ std::optional<char> take_drive(std::string_view& name) {
   const char letter = upper(name[0]);
   if (letter < 'A' || letter > 'Z') bad_name();
   name.remove_prefix(2);
-  if (letter == kCurrentDrive) return std::nullopt;
+  if (letter == current_drive) return std::nullopt;
   return letter;
 }
 
@@ -127,8 +127,8 @@ FileName normalise_file_name(std::string_view name, bool wildcards_allowed) {
       result.folders.push_back(std::move(shortened));
     }
   }
-  result.full = full_name(result, drive.value_or(kCurrentDrive));
-  if (result.full.size() > kLongestFullName) bad_name();
+  result.full = full_name(result, drive.value_or(current_drive));
+  if (result.full.size() > longest_full_name) bad_name();
   return result;
 }
 
@@ -140,7 +140,7 @@ std::string strict_8_3_form(std::string_view step) {
   const std::string_view base = step.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : step.substr(dot + 1);
-  if (base.size() > kBaseLength || extension.size() > kExtensionLength) return {};
+  if (base.size() > base_length || extension.size() > extension_length) return {};
   if (extension.find('.') != std::string_view::npos) return {};
   if (dot != std::string_view::npos && extension.empty()) return {};
   return upper(step);
@@ -167,8 +167,8 @@ std::string name_template(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  return field_template(name.substr(0, dot), kBaseLength) +
-         field_template(extension, kExtensionLength);
+  return field_template(name.substr(0, dot), base_length) +
+         field_template(extension, extension_length);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ std::optional<unsigned char> InputFile::peek() {
     position_ = 0;
     length_ = got;
   }
-  const auto byte = position_ < length_ ? static_cast<unsigned char>(buffer_[position_]) : kEndMark;
-  if (byte == kEndMark) {
+  const auto byte = position_ < length_ ? static_cast<unsigned char>(buffer_[position_]) : end_mark;
+  if (byte == end_mark) {
     ended_ = true;
     return std::nullopt;
   }

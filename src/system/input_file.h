@@ -13,8 +13,8 @@ namespace zolt {
 
 class InputFile {
  public:
-  static constexpr std::size_t kBufferBytes = 512;
-  static constexpr unsigned char kEndMark = 26;
+  static constexpr std::size_t buffer_bytes = 512;
+  static constexpr unsigned char end_mark = 26;
 
   // Takes over `fd`, open for reading.
   InputFile(FileSystem& files, int fd) : files_(files), fd_(fd) {}
@@ -32,7 +32,7 @@ class InputFile {
  private:
   FileSystem& files_;
   int fd_;
-  std::array<char, kBufferBytes> buffer_{};
+  std::array<char, buffer_bytes> buffer_{};
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;

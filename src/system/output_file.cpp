@@ -14,9 +14,9 @@
 namespace zolt {
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t new_file_mode = 0666;
 // Until the old file's mode is copied, only the writer may see the temporary file.
-constexpr mode_t kReplacingMode = 0600;
+constexpr mode_t replacing_mode = 0600;
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -33,7 +33,7 @@ std::string temporary_name(const std::string& folder) {
 
 OutputFile::OutputFile(FileSystem& files, std::string target, std::optional<FileStatus> old)
     : files_(files), target_(std::move(target)), old_(old) {
-  const mode_t mode = old_ ? kReplacingMode : kNewFileMode;
+  const mode_t mode = old_ ? replacing_mode : new_file_mode;
   for (;;) {
     temporary_ = temporary_name(folder_of(target_));
     const int failed = files_.create_new(temporary_, mode, fd_);

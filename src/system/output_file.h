@@ -17,7 +17,7 @@ namespace zolt {
 
 class OutputFile {
  public:
-  static constexpr std::size_t kBufferBytes = 512;
+  static constexpr std::size_t buffer_bytes = 512;
 
   // Starts the save of `target` (a path on disk, symbolic links already followed). `old`
   // is the status of the file it replaces, whose owner, group and mode the new one keeps;
@@ -50,7 +50,7 @@ class OutputFile {
   int fd_ = -1;
   int slot_ = -1;
   int failed_error_ = 0;
-  std::array<char, kBufferBytes> buffer_{};
+  std::array<char, buffer_bytes> buffer_{};
   std::size_t used_ = 0;
 };
 

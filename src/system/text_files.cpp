@@ -22,14 +22,14 @@ struct TextFiles::OpenFile {
 namespace {
 
 // More links than this in a row are a loop.
-constexpr int kLongestLinkChain = 40;
+constexpr int longest_link_chain = 40;
 
 bool same_file(const FileStatus& a, const FileStatus& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
 void check_range(int number) {
-  if (number < 1 || number > TextFiles::kHighestNumber) {
+  if (number < 1 || number > TextFiles::highest_number) {
     raise_error(error::bad_file_name_or_number);
   }
 }
@@ -72,7 +72,7 @@ bool TextFiles::is_open_anywhere(const std::string& full, const FileStatus* stat
 // link's target and leaves the link in place.
 std::string TextFiles::target_of(const std::string& path) {
   std::string target = path;
-  for (int i = 0; i < kLongestLinkChain; ++i) {
+  for (int i = 0; i < longest_link_chain; ++i) {
     std::string text;
     if (files_.link_text(target, text) != 0) return target;
     target = (!text.empty() && text.front() == '/') ? text : folder_of(target) + "/" + text;
@@ -81,45 +81,45 @@ std::string TextFiles::target_of(const std::string& path) {
 }
 
 void TextFiles::open_input(int number, std::string_view name) {
-  constexpr FileOperation kOperation = FileOperation::open_input;
+  constexpr FileOperation operation = FileOperation::open_input;
   const FileName normal = normalise_file_name(name, false);
   check_free(number);
-  const std::optional<std::string> folder = lookup_.find_folder(normal, kOperation);
+  const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
   if (!folder) raise_error(error::path_not_found);
-  const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, kOperation);
+  const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, operation);
   if (found.empty()) raise_error(error::file_not_found);
 
   int fd = -1;
   if (const int failed = files_.open_read(join_path(*folder, found.front()), fd)) {
-    raise_file_error(kOperation, failed);
+    raise_file_error(operation, failed);
   }
   auto input = std::make_unique<InputFile>(files_, fd);
   FileStatus status;
-  if (const int failed = files_.file_status(fd, status)) raise_file_error(kOperation, failed);
+  if (const int failed = files_.file_status(fd, status)) raise_file_error(operation, failed);
   if (status.is_folder()) raise_error(error::path_file_access);
   if (!status.is_regular()) raise_error(error::file_not_found);
   open_[number] = std::make_unique<OpenFile>(OpenFile{normal.full, status, std::move(input), {}});
 }
 
 void TextFiles::open_output(int number, std::string_view name) {
-  constexpr FileOperation kOperation = FileOperation::open_output;
+  constexpr FileOperation operation = FileOperation::open_output;
   const FileName normal = normalise_file_name(name, false);
   check_free(number);
   if (is_open_anywhere(normal.full, nullptr)) raise_error(error::file_already_open);
-  const std::optional<std::string> folder = lookup_.find_folder(normal, kOperation);
+  const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
   if (!folder) raise_error(error::path_not_found);
-  const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, kOperation);
+  const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, operation);
   const std::string target =
       target_of(join_path(*folder, found.empty() ? lookup_.disk_name(normal.file) : found[0]));
 
   std::optional<FileStatus> old;
   FileStatus status;
   if (const int failed = files_.status(target, status)) {
-    if (failed != ENOENT) raise_file_error(kOperation, failed);
+    if (failed != ENOENT) raise_file_error(operation, failed);
   } else {
     if (!status.is_regular()) raise_error(error::path_file_access);
     if (is_open_anywhere(normal.full, &status)) raise_error(error::file_already_open);
-    if (const int refused = files_.may_write(target)) raise_file_error(kOperation, refused);
+    if (const int refused = files_.may_write(target)) raise_file_error(operation, refused);
     old = status;
   }
   auto output = std::make_unique<OutputFile>(files_, target, old);
@@ -134,7 +134,7 @@ void TextFiles::close_file(int number) {
 
 void TextFiles::close_all() {
   std::optional<RuntimeError> first;
-  for (int number = 1; number <= kHighestNumber; ++number) {
+  for (int number = 1; number <= highest_number; ++number) {
     try {
       close_file(number);
     } catch (const RuntimeError& failure) {
@@ -145,7 +145,7 @@ void TextFiles::close_all() {
 }
 
 void TextFiles::close_all_files() {
-  for (int number = 1; number <= kHighestNumber; ++number) {
+  for (int number = 1; number <= highest_number; ++number) {
     try {
       close_file(number);
     } catch (const RuntimeError&) {
@@ -196,15 +196,15 @@ void TextFiles::write_record(int number, std::initializer_list<FieldValue> value
 }
 
 void TextFiles::delete_file(std::string_view name) {
-  constexpr FileOperation kOperation = FileOperation::delete_file;
+  constexpr FileOperation operation = FileOperation::delete_file;
   const FileName normal = normalise_file_name(name, true);
-  const std::optional<std::string> folder = lookup_.find_folder(normal, kOperation);
+  const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
   if (!folder) raise_error(error::file_not_found);
   std::vector<DiskEntry> doomed;
   if (normal.has_wildcards()) {
-    doomed = lookup_.matching_files(*folder, normal.file, kOperation);
+    doomed = lookup_.matching_files(*folder, normal.file, operation);
   } else {
-    for (const std::string& found : lookup_.candidates(*folder, normal.file, kOperation)) {
+    for (const std::string& found : lookup_.candidates(*folder, normal.file, operation)) {
       DiskEntry entry{join_path(*folder, found), normal.file, {}};
       if (files_.status(entry.path, entry.status) == 0 && entry.status.is_regular()) {
         doomed.push_back(std::move(entry));
@@ -218,17 +218,17 @@ void TextFiles::delete_file(std::string_view name) {
     if (is_open_anywhere(prefix + entry.name, &entry.status)) {
       raise_error(error::file_already_open);
     }
-    if (const int refused = files_.may_write(entry.path)) raise_file_error(kOperation, refused);
-    if (const int failed = files_.remove(entry.path)) raise_file_error(kOperation, failed);
+    if (const int refused = files_.may_write(entry.path)) raise_file_error(operation, refused);
+    if (const int failed = files_.remove(entry.path)) raise_file_error(operation, failed);
   }
 }
 
 std::vector<DiskEntry> TextFiles::list_files(std::string_view pattern) {
-  constexpr FileOperation kOperation = FileOperation::delete_file;
+  constexpr FileOperation operation = FileOperation::delete_file;
   const FileName normal = normalise_file_name(pattern, true);
-  const std::optional<std::string> folder = lookup_.find_folder(normal, kOperation);
+  const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
   if (!folder) raise_error(error::file_not_found);
-  return lookup_.matching_files(*folder, normal.file, kOperation);
+  return lookup_.matching_files(*folder, normal.file, operation);
 }
 
 }  // namespace zolt

@@ -29,7 +29,7 @@ using FieldValue = std::variant<float, std::string_view>;
 
 class TextFiles {
  public:
-  static constexpr int kHighestNumber = 255;
+  static constexpr int highest_number = 255;
 
   // `files` and `forms` must outlive the text files; `root` is the folder that stands as
   // the root of drive C:, the program's current folder.
@@ -102,7 +102,7 @@ class TextFiles {
   FileSystem& files_;
   const FileTextForms& forms_;
   FileLookup lookup_;
-  std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> open_{};
+  std::array<std::unique_ptr<OpenFile>, highest_number + 1> open_{};
 };
 
 }  // namespace zolt

@@ -25,8 +25,8 @@ int start(const std::function<int()>& body, bool drop_root) {
     int result = 255;
     try {
       if (drop_root && geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0) {
           _exit(254);
         }
       }

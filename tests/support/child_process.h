@@ -10,7 +10,7 @@
 namespace zolt::testing {
 
 // The user and group that permission tests run as.
-inline constexpr uid_t kNobody = 65534;
+inline constexpr uid_t nobody = 65534;
 
 // Runs `body` in a child and waits for it: its return value as the exit status (0 to
 // 255), 128 + the signal number when a signal ended it, 255 when it threw.

@@ -27,7 +27,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-const ReadCase kReads[] = {
+const ReadCase reads[] = {
     {"CrLf", "528,5\r\n", "nne", "528 5 T"},
     {"SpaceBetween", "528 5\r\n", "nne", "528 5 T"},
     {"SpacesAroundComma", "528 , 5\r\n", "nne", "528 5 T"},
@@ -118,7 +118,7 @@ TEST_P(FieldReaderTest, ReadsTheBytes) {
   EXPECT_EQ(results, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, FieldReaderTest, ::testing::ValuesIn(kReads),
+INSTANTIATE_TEST_SUITE_P(Bytes, FieldReaderTest, ::testing::ValuesIn(reads),
                          [](const auto& info) { return info.param.name; });
 
 using FieldReaderFiles = testing::FilesTest;

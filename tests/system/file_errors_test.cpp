@@ -115,7 +115,7 @@ class PermissionsTest : public testing::FilesTest {
     folder.write("CLOSED/A.ZLT", "in a closed folder");
     if (geteuid() == 0) {
       for (const char* name : {"", "/RO.ZLT", "/LOCKED/W.ZLT"}) {
-        ASSERT_EQ(chown((folder.path() + name).c_str(), testing::kNobody, testing::kNobody), 0);
+        ASSERT_EQ(chown((folder.path() + name).c_str(), testing::nobody, testing::nobody), 0);
       }
     }
     ASSERT_EQ(chmod((folder / "RO.ZLT").c_str(), 0444), 0);

@@ -21,9 +21,9 @@ std::string normalised(const std::string& given, bool wildcards, int& error) {
   return full;
 }
 
-const std::string kDeep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\";
+const std::string deep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\";
 
-const NameCase kOpenNames[] = {
+const NameCase open_names[] = {
     {"test.zlt", "C:\\TEST.ZLT"},
     {"TEST.ZLT", "C:\\TEST.ZLT"},
     {".\\test.zlt", "C:\\TEST.ZLT"},
@@ -78,8 +78,8 @@ const NameCase kOpenNames[] = {
     {"*.zlt", "", 64},
     {"a?.zlt", "", 64},
     // At most 129 characters when normalised: 13 folders of 9, then a file of 9 or 10.
-    {kDeep + kDeep.substr(9) + "ABCDE.ZLT", "C:\\" + kDeep + kDeep.substr(9) + "ABCDE.ZLT"},
-    {kDeep + kDeep.substr(9) + "ABCDEF.ZLT", "", 64},
+    {deep + deep.substr(9) + "ABCDE.ZLT", "C:\\" + deep + deep.substr(9) + "ABCDE.ZLT"},
+    {deep + deep.substr(9) + "ABCDEF.ZLT", "", 64},
     // The empty name, devices and drives.
     {"", "", 52},
     {"com1:", "", 68},
@@ -94,7 +94,7 @@ const NameCase kOpenNames[] = {
 };
 
 TEST(FileName, NormalisesForOpening) {
-  for (const NameCase& c : kOpenNames) {
+  for (const NameCase& c : open_names) {
     int error = 0;
     const std::string full = normalised(c.given, false, error);
     EXPECT_EQ(error, c.error) << c.given;

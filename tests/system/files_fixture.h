@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/number_format.h"
 #include "console/number_parse.h"
 #include "support/temp_folder.h"

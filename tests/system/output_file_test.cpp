@@ -43,7 +43,7 @@ class FaultyFileSystem : public PosixFileSystem {
 
 class SaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { folder.write("SET.ZLT", kOld); }
+  void SetUp() override { folder.write("SET.ZLT", old); }
 
   // Writes `lines` records of 7 bytes into SET.ZLT under number 1.
   void write_lines(int lines) {
@@ -52,14 +52,14 @@ class SaveTest : public ::testing::Test {
 
   // The old file as it was, nothing else in the folder, and number 1 free again.
   void expect_old_file_intact() {
-    EXPECT_EQ(folder.read("SET.ZLT"), kOld);
+    EXPECT_EQ(folder.read("SET.ZLT"), old);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"SET.ZLT"});
     faults = FaultyFileSystem{};
     files.open_input(1, "SET.ZLT");
     files.close_file(1);
   }
 
-  static constexpr const char* kOld = "440,3\r\n";
+  static constexpr const char* old = "440,3\r\n";
   testing::TempFolder folder;
   FaultyFileSystem faults;
   TextFiles files{faults, testing::console_forms(), folder.path()};
@@ -145,7 +145,7 @@ TEST_F(SaveTest, FullDiskThroughTheFileSizeLimit) {
     });
   });
   EXPECT_EQ(error, 61);
-  EXPECT_EQ(folder.read("SET.ZLT"), kOld);
+  EXPECT_EQ(folder.read("SET.ZLT"), old);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"SET.ZLT"});
 }
 
@@ -157,7 +157,7 @@ TEST_F(SaveTest, KilledHalfWayLeavesTheOldFile) {
     return 0;
   });
   EXPECT_EQ(status, 128 + SIGKILL);
-  EXPECT_EQ(folder.read("SET.ZLT"), kOld);
+  EXPECT_EQ(folder.read("SET.ZLT"), old);
   // What is left behind has a name that is never a file of the program.
   for (const std::string& name : folder.names()) {
     if (name != "SET.ZLT") {
@@ -184,7 +184,7 @@ TEST_F(SaveTest, EndedBySignalDiscardsTheUnfinishedSave) {
     return 0;
   });
   EXPECT_EQ(status, 128 + SIGTERM);
-  EXPECT_EQ(folder.read("SET.ZLT"), kOld);
+  EXPECT_EQ(folder.read("SET.ZLT"), old);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"SET.ZLT"});
 }
 
@@ -225,7 +225,7 @@ TEST_F(SaveTest, NewFilesGetTheirModeFromTheUmask) {
 
 TEST_F(SaveTest, SavesThroughASymbolicLinkToItsTarget) {
   ASSERT_EQ(mkdir((folder / "real").c_str(), 0755), 0);
-  folder.write("real/target.txt", kOld);
+  folder.write("real/target.txt", old);
   ASSERT_EQ(symlink("real/target.txt", (folder / "LINK.ZLT").c_str()), 0);
   files.open_output(1, "link.zlt");
   write_lines(1);
