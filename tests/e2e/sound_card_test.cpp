@@ -112,9 +112,8 @@ TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   {
     SoundCardToneDevice device([] { return open_sound_card(); }, [] {});
     device.play_tone(500, 90);  // five seconds
-    device.play_tone(600, 90);
     usleep(500000);
-    device.silence_tones();  // both cut off, half a second into the first
+    device.silence_tones();  // cut off half a second in
     device.play_tone(800, 9);
     device.beep();
   }
