@@ -132,13 +132,12 @@ void PipeWireServer::write_configuration() const {
       << "bluez_monitor.enabled = false\n";
 
   const std::string plugins = alsa_plugin_folder();
-  std::ofstream alsa(folder_ + "/asound.conf");
-  alsa << "</usr/share/alsa/alsa.conf>\n"
-       << "pcm_type.pipewire { lib \"" << plugins << "/" << alsa_plugin_file << "\" }\n"
-       << "pcm.!default { type pipewire server \"pipewire-0\" }\n";
+  std::string alsa = "pcm_type.pipewire { lib \"" + plugins + "/" + alsa_plugin_file + "\" }\n" +
+                     "pcm.!default { type pipewire server \"pipewire-0\" }\n";
   if (fs::exists(plugins + "/libasound_module_ctl_pipewire.so"))
-    alsa << "ctl_type.pipewire { lib \"" << plugins << "/libasound_module_ctl_pipewire.so\" }\n"
-         << "ctl.!default { type pipewire server \"pipewire-0\" }\n";
+    alsa += "ctl_type.pipewire { lib \"" + plugins + "/libasound_module_ctl_pipewire.so\" }\n" +
+            "ctl.!default { type pipewire server \"pipewire-0\" }\n";
+  std::ofstream(folder_ + "/asound.conf") << private_alsa_configuration(alsa);
   write_silent_wav(folder_ + "/keeper.wav");
 }
 

@@ -43,10 +43,9 @@ PulseServer::PulseServer() {
   folder_ = pattern;
 
   const std::string socket_path = folder_ + "/pulse/native";
-  std::ofstream(folder_ + "/asound.conf")
-      << "</usr/share/alsa/alsa.conf>\n"
-      << "pcm.!default { type pulse server \"unix:" << socket_path << "\" }\n"
-      << "ctl.!default { type pulse server \"unix:" << socket_path << "\" }\n";
+  std::ofstream(folder_ + "/asound.conf") << private_alsa_configuration(
+      "pcm.!default { type pulse server \"unix:" + socket_path + "\" }\n" +
+      "ctl.!default { type pulse server \"unix:" + socket_path + "\" }\n");
   try {
     start_server();
   } catch (...) {

@@ -16,6 +16,7 @@ namespace {
 // A WAV header with the extensible format chunk, or a float one with its fact and peak
 // chunks, is 80 bytes at most; anything beyond it is sound data.
 constexpr off_t wav_header_bytes = 80;
+constexpr const char* alsa_configuration_path = "/usr/share/alsa/alsa.conf";
 
 off_t file_size(const std::string& path) {
   struct stat info {};
@@ -63,6 +64,16 @@ std::string pipewire_missing() {
 }
 
 }  // namespace
+
+std::string private_alsa_configuration(const std::string& definitions) {
+  // The first top-level block of hooks is the one that loads the additions.
+  std::string text = read_text(alsa_configuration_path);
+  const std::size_t start = text.find("\n@hooks [");
+  const std::size_t end = start == std::string::npos ? start : text.find("\n]\n", start);
+  if (end == std::string::npos)
+    return "<" + std::string(alsa_configuration_path) + ">\n" + definitions;
+  return text.erase(start + 1, end + 2 - start) + "\n" + definitions;
+}
 
 std::string SoundServer::shell_assignments() const {
   std::string text;

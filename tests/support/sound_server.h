@@ -73,6 +73,12 @@ std::string sound_server_missing(const std::string& name);
 // start, and std::invalid_argument for an unknown name.
 std::unique_ptr<SoundServer> start_sound_server(const std::string& name);
 
+// The text of an ALSA configuration of its own for a test server's clients: ALSA's
+// defaults and plugins without the machine's and user's additions (conf.d, asound.conf,
+// .asoundrc, whose hooks would send the default device to a desktop's server), and then
+// `definitions`.
+std::string private_alsa_configuration(const std::string& definitions);
+
 // Waits until the recorder `pid` has put sound data into `wav_path` (the file grows
 // past its header). False when it ends first or `timeout_ms` passes.
 bool wait_for_sound_data(const std::string& wav_path, pid_t pid, int timeout_ms);
