@@ -21,6 +21,10 @@ namespace {
 constexpr int ready_timeout_ms = 20000;
 // pw-record is linked and delivers its first block in well under a second.
 constexpr int recording_ready_timeout_ms = 10000;
+// The recorder asks for no shorter cycles than a player does: PipeWire runs the whole
+// graph at the shortest latency any stream asks for, and 10 ms cycles break up the
+// sound of every stream on a loaded machine.
+constexpr const char* recorder_latency = "100ms";
 // A killed server's clients notice at once and end by themselves.
 constexpr int client_end_timeout_ms = 2000;
 // The keeper plays silence from a sparse file: 4e9 bytes of 16-bit mono at 48000 Hz
@@ -203,7 +207,7 @@ void PipeWireServer::start_recording(const std::string& wav_path) {
   const auto env = child_environment(environment(), {});
   std::ofstream(wav_path).close();
   recorder_pid_ = spawn({"pw-record", "--target", sink_name_, "--rate", "48000", "--channels", "1",
-                         "--format", "f32", "--latency", "10ms", wav_path},
+                         "--format", "f32", "--latency", recorder_latency, wav_path},
                         env, folder_ + "/pw-record.log");
   if (!wait_for_sound_data(wav_path, recorder_pid_, recording_ready_timeout_ms)) {
     stop_process(recorder_pid_, SIGKILL);
