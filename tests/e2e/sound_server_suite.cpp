@@ -1,32 +1,16 @@
 #include "e2e/sound_server_suite.h"
 
-#include <map>
-#include <memory>
-
 namespace zolt::testing {
-namespace {
-
-std::map<std::string, std::unique_ptr<SoundServer>>& running_servers() {
-  static std::map<std::string, std::unique_ptr<SoundServer>> servers;
-  return servers;
-}
-
-}  // namespace
 
 void SoundServerSuite::SetUp() {
   const std::string missing = sound_server_missing(GetParam());
   if (!missing.empty()) GTEST_SKIP() << "Skipped on " << GetParam() << ": " << missing;
-  auto& server = running_servers()[GetParam()];
-  if (!server) server = start_sound_server(GetParam());
-  server->apply_environment();
+  server_ = start_sound_server(GetParam());
+  server_->apply_environment();
 }
 
-void SoundServerSuite::TearDownTestSuite() {
-  running_servers().clear();
-}
-
-SoundServer& SoundServerSuite::server() const {
-  return *running_servers().at(GetParam());
+void SoundServerSuite::TearDown() {
+  server_.reset();
 }
 
 ::testing::internal::ParamGenerator<std::string> each_sound_server() {

@@ -1,8 +1,8 @@
 #pragma once
-// A test suite run once for each kind of sound server: each test gets the server its
-// parameter names, started on first use and kept for the rest of the suite, with this
-// process's ALSA pointed at it. A server that this machine does not have skips the
-// test with a notice saying what is missing.
+// A test suite run once for each kind of sound server: each test gets a fresh server of
+// the kind its parameter names (they start in tens of milliseconds), with this process's
+// ALSA pointed at it. A server that this machine does not have skips the test with a
+// notice saying what is missing.
 //
 //   class SoundCardTest : public testing::SoundServerSuite {};
 //   TEST_P(SoundCardTest, ...) { server().start_recording(...); ... }
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/sound_server.h"
@@ -20,9 +21,12 @@ namespace zolt::testing {
 class SoundServerSuite : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
-  static void TearDownTestSuite();
+  void TearDown() override;
   // The running server of this test's kind.
-  SoundServer& server() const;
+  SoundServer& server() const { return *server_; }
+
+ private:
+  std::unique_ptr<SoundServer> server_;
 };
 
 // Every kind of server, as the suite's parameters.
