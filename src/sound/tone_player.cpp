@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/blep_table.h"
 #include "sound/paced_pcm_output.h"
 
 namespace zolt {
@@ -63,11 +64,11 @@ void TonePlayer::tell(const std::string& text) {
 }
 
 void TonePlayer::run() {
+  prepare();
   while (wait_for_tones()) {
     if (!output_ && !tried_first_open_) {
       tried_first_open_ = true;
       last_try_ns_ = monotonic_ns();
-      opener_.start();
       take_device(monotonic_ns() + times_.first_open_ns);
     }
     if (!output_) {
@@ -83,6 +84,14 @@ void TonePlayer::run() {
       // Ending anyway: what the device still held is of no more use.
     }
   }
+}
+
+// What the first tone would otherwise wait for: the device opening (loading its plugins,
+// reaching a sound server) and the band-limiting table of the rate devices are asked for
+// (about 0.1 s of computing), both made while the program starts up.
+void TonePlayer::prepare() {
+  opener_.start();
+  BlepTable::for_rate(model_rate_hz);
 }
 
 bool TonePlayer::wait_for_tones() {
@@ -160,7 +169,8 @@ void TonePlayer::time_by_clock() {
       opener_.start();
     }
     if (take_device(-1)) return;
-    if (opener_.busy()) deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
+    if (opener_.busy())
+      deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
     wake_.wait_until(deadline);
   }
 }
@@ -333,8 +343,7 @@ bool TonePlayer::stream_step() {
     const bool next_known = schedule.planned(stream_->next_serial()) != nullptr;
     const bool sound_known = stream_->in_run() || next_known;
     const std::size_t renderable = stream_->renderable(schedule, m, output_->buffer_frames());
-    frames = frames_to_write(renderable, levels.room, sound_known,
-                             output_->period_frames());
+    frames = frames_to_write(renderable, levels.room, sound_known, output_->period_frames());
     if (frames > 0) frames = stream_->render(block_.data(), frames, schedule, m);
     if (sound_known || active || !control_.heard()) quiet_since_ns_ = now;
     quiet_over = frames == 0 && now - quiet_since_ns_ >= times_.quiet_stop_ns;
@@ -347,7 +356,8 @@ bool TonePlayer::stream_step() {
     return false;
   }
   if (frames > 0) {
-    if (written_ == 0) note([now](PlayerStats& s) {
+    if (written_ == 0)
+      note([now](PlayerStats& s) {
         s.last_start_ns = now;
         ++s.starts;
         s.sound_card = true;
@@ -380,9 +390,8 @@ std::int64_t TonePlayer::next_look(double m, std::size_t queued, std::int64_t no
     sooner(clock.time_of(*held, now));
   } else if (!stream_->in_run()) {
     deadline = now + times_.quiet_stop_ns;
-    sooner(clock.time_of(std::max(m, stream_->model_position()) +
-                             static_cast<double>(period) / (2 * ratio),
-                         now));
+    sooner(clock.time_of(
+        std::max(m, stream_->model_position()) + static_cast<double>(period) / (2 * ratio), now));
     sooner(quiet_since_ns_ + times_.quiet_stop_ns);
   }
   if (!control_.heard() && !schedule.timeline().tone_active()) {

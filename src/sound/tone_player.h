@@ -46,7 +46,8 @@ class TonePlayer {
   // Opens the sound device; throws PcmFailure with the reason when there is none.
   using OpenDevice = DeviceOpener::Open;
 
-  // Starts the thread, which waits for the first tone; nothing is opened yet.
+  // Starts the thread, which opens the device in the background and waits for the first
+  // tone.
   TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
              StreamTimes times = {});
   // Stops the thread, dropping what the device holds.
@@ -60,6 +61,7 @@ class TonePlayer {
 
  private:
   void run();
+  void prepare();
   bool wait_for_tones();
   void time_by_clock();
   bool take_device(std::int64_t deadline_ns);
