@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "sound/blep_table.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/wake_signal.h"
 #include "support/model_pcm_output.h"
@@ -92,6 +93,9 @@ TEST(TonePlayer, ASlowOpeningDelaysTheRunButTheSecondToneStillWaits) {
 // clock meanwhile, and the device takes over at the first tone that starts after it
 // opened. Nothing is said: no sound was lost for a fault.
 TEST(TonePlayer, ADeviceSlowerThanTheFirstToneWaitsForIsTakenAtALaterTone) {
+  // Made before the player starts, so that the first tone finds the player waiting for it
+  // (on a loaded machine the player's own making of it could outlast the opening).
+  BlepTable::for_rate(48000);
   StreamTimes times = short_times;
   times.first_open_ns = 100'000'000;
   auto model = std::make_shared<testing::DeviceModel>();
