@@ -16,8 +16,6 @@ constexpr std::int64_t pace_check_ns = 200'000'000;
 // The shortest sleep between two looks at the device: a device whose room lags its
 // delay must not spin the player.
 constexpr std::int64_t min_sleep_ns = 1'000'000;
-// While a retry is under way without a device, the player looks for its result this often.
-constexpr std::int64_t retry_look_ns = 100'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -152,6 +150,7 @@ void TonePlayer::time_by_clock() {
     const std::int64_t now = monotonic_ns();
     std::int64_t deadline = -1;
     bool run_started = false;
+    note([](PlayerStats& s) { ++s.clock_looks; });
     {
       std::lock_guard lock(control_.mutex());
       ToneSchedule& schedule = control_.schedule();
@@ -172,8 +171,7 @@ void TonePlayer::time_by_clock() {
       opener_.start();
     }
     if (take_device(-1)) return;
-    if (opener_.busy())
-      deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
+    // Woken by a tone queued, by silence, or by the opener when a device is ready.
     wake_.wait_until(deadline);
   }
 }

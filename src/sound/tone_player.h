@@ -39,6 +39,7 @@ struct PlayerStats {
   std::int64_t last_start_ns = 0;     // when the last stream's first samples were written
   std::uint64_t starts = 0;           // streams started
   std::uint64_t opens = 0;            // devices opened
+  std::uint64_t clock_looks = 0;      // wake-ups while the tones are timed by the clock
 };
 
 class TonePlayer {

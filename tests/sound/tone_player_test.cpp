@@ -47,6 +47,17 @@ TEST(TonePlayer, ADeviceThatStopsTakingSoundIsLeftAndTheTonesAreTimedWithoutIt) 
       << device.closing_notice();
 }
 
+// Without a device the player sleeps to each tone's end: a long tone costs a few
+// wake-ups, not one per period.
+TEST(TonePlayer, WithoutADeviceEachToneIsTimedByOneSleep) {
+  SoundCardToneDevice device(
+      []() -> std::unique_ptr<PcmOutput> { throw PcmFailure("no device here"); }, [] {});
+  device.play_tone(1000, 36);  // two seconds
+  device.beep();
+  EXPECT_FALSE(device.stats().sound_card);
+  EXPECT_LE(device.stats().clock_looks, 4u);
+}
+
 // The player against a model device in real time, with the stream's times shortened.
 // Times measured are lower bounds (a loaded machine only makes them longer), except
 // where the timeline must not have frozen.
