@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -172,6 +173,25 @@ TEST(ToneStream, ACallerThatComesBackInTimeHearsNoGap) {
       if (gap > 1e-4) ++stretches;
     }
     EXPECT_EQ(stretches, c.stretches);
+  }
+}
+
+// A caller back around a tone's end: a moment before it, the next tone joins without a
+// gap; a moment after it, the silence heard is exactly the time it was late.
+TEST(ToneStream, TheGapAfterAToneIsTheTimeTheCallerWasLate) {
+  const double tone_seconds = 118 * 2048.0 / 1193182;  // 3.6 ticks: 0.2025 s
+  for (const double late_seconds : {-0.010, -0.002, 0.002, 0.010}) {
+    SCOPED_TRACE(::testing::Message() << "back " << late_seconds * 1000 << " ms after the end");
+    RenderHarness h;
+    h.play_tone(500, 3.6f);
+    h.pause(tone_seconds + late_seconds);
+    h.play_tone(700, 3.6f);
+    h.finish();
+    const auto tones = testing::measure_tones(h.samples(), 48000);
+    ASSERT_EQ(tones.size(), 2u);
+    const double gap = tones[1].start_seconds - tones[0].start_seconds - tones[0].length_seconds;
+    EXPECT_NEAR(tones[0].length_seconds, tone_seconds, 1e-4);
+    EXPECT_NEAR(gap, std::max(late_seconds, 0.0), 1e-4);
   }
 }
 
