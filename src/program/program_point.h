@@ -15,6 +15,7 @@ enum class Point {
   manual_entry,
   list_run,
   range_sweep,
+  pulsed_run,  // the frequency list as bursts, from the set viewer
 };
 
 // A one-way transfer to `to`, thrown where the transfer is made from inside a subroutine.

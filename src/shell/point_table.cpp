@@ -6,6 +6,7 @@
 
 #include "runs/list_run.h"
 #include "runs/manual_entry.h"
+#include "runs/pulsed_run.h"
 #include "runs/range_sweep.h"
 #include "shell/main_menu.h"
 
@@ -21,7 +22,7 @@ struct PointEntry {
 constexpr std::array point_table{
     PointEntry{Point::top, top_of_program},        PointEntry{Point::menu_display, menu_display},
     PointEntry{Point::manual_entry, manual_entry}, PointEntry{Point::list_run, list_run},
-    PointEntry{Point::range_sweep, range_sweep},
+    PointEntry{Point::range_sweep, range_sweep},   PointEntry{Point::pulsed_run, pulsed_run},
 };
 
 }  // namespace
