@@ -12,6 +12,8 @@
 namespace zolt {
 
 inline constexpr int set_file_number = 1;
+// Added to a set's name to make its file name.
+inline constexpr std::string_view set_extension = ".ZLT";
 
 // Opens the set `name` (with its extension) for reading; the files' errors of
 // open_input (53 for a missing set, 64 for a name that is none...).
