@@ -294,6 +294,46 @@ TEST(StoredSets, ANewSetWithAnEmptyNameGoesToTheTrapInstalled) {
   EXPECT_FALSE(f.folder.exists(".ZLT"));
 }
 
+// A save that fails leaves the old set as it was, and the set menu's trap takes the error.
+TEST(StoredSets, ASaveThatFailsLeavesTheOldSetAndGoesToTheTrap) {
+  std::string set;
+  for (int k = 1; k <= 200; ++k) set += std::to_string(1000 + k) + ",1\r\n";
+  struct Case {
+    const char* name;
+    std::function<int(const std::function<int()>&)> in_child;
+  };
+  const std::vector<Case> cases{
+      {"a full disk",
+       [](const std::function<int()>& body) {
+         return testing::run_in_child([&] {
+           const rlimit limit{1000, 1000};  // the old set alone is larger
+           setrlimit(RLIMIT_FSIZE, &limit);
+           return body();
+         });
+       }},
+      {"a folder without write permission", testing::run_as_nobody},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ProgramFixture f;
+    f.folder.write("BIG.ZLT", set);
+    chmod(f.folder.path().c_str(), 0755);
+    chmod((f.folder / "BIG.ZLT").c_str(), 0644);
+    f.keys.type("3\rbig\r1\r500\r1\r1\r\rM\r10\r");
+    const int status = c.in_child([&] {
+      run(f);
+      if (!f.history.showed(10, "You have entered an invalid name.")) return 1;
+      if (!f.history.showed(21, "Make selection and press ENTER")) return 2;
+      return f.keys.left() == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(f.folder.read("BIG.ZLT"), set);
+    for (const std::string& name : f.folder.names()) {
+      EXPECT_TRUE(name == "BIG.ZLT" || name == "ZLT") << name;  // no save left behind
+    }
+  }
+}
+
 // Where each step's failure is reported when no trap takes it.
 TEST(StoredSets, NumberedPointsOfTheSteps) {
   struct Case {
