@@ -11,6 +11,9 @@ namespace {
 constexpr int name_point = 333;
 constexpr int entries_point = 112;
 
+constexpr std::string_view name_step = "new set name";
+constexpr std::string_view entries_step = "new set entries";
+
 constexpr std::size_t longest_set_name = 8;
 constexpr float abort_answer = 1;
 constexpr float finished_answer = 9;
@@ -37,7 +40,7 @@ float ask_frequency(Program& p) {
 }  // namespace
 
 Point new_set(Program& p) {
-  enter_step(name_point, "new set name");
+  enter_step(name_point, name_step);
   ask_name(p);
   FrequencyList& list = p.state.list;
   list.clear();
@@ -45,7 +48,7 @@ Point new_set(Program& p) {
   p.screen.print_text("When finished, enter a 9 at frequency prompt", Ending::end_line);
   p.screen.print_text("Lowest usable frequency is 37 c.p.s.", Ending::end_line);
 
-  enter_step(entries_point, "new set entries");
+  enter_step(entries_point, entries_step);
   for (;;) {
     const float frequency = ask_frequency(p);
     if (frequency == abort_answer) restart();
@@ -60,8 +63,13 @@ Point new_set(Program& p) {
     duration = p.input.input_number("");
     if (duration == 0) duration = default_duration_seconds;
   }
+  enter_step(entries_point, "new set write");
   write_set(p.files, p.state.new_name + std::string(set_extension), list, list.count());
   return Point::set_menu;
+}
+
+bool is_new_set_question(const Place& place) {
+  return place.step == name_step || place.step == entries_step;
 }
 
 }  // namespace zolt

@@ -13,4 +13,8 @@ namespace zolt {
 // empty duration is 5 seconds. A failure to write goes to the installed trap.
 Point new_set(Program& p);
 
+// Whether `place` is one of new-set creation's questions, where error 62 means that
+// redirected input has ended.
+bool is_new_set_question(const Place& place);
+
 }  // namespace zolt

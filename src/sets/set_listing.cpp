@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "sets/new_set.h"
 #include "sets/scratch_listing.h"
 #include "system/step_place.h"
 
@@ -86,6 +87,11 @@ void sort_set_names(Program& p) {
 
 Point no_sets_handler(Program& p) {
   enter_step(listing_point, "no-sets handler");
+  // At the end of redirected input new-set creation would fail again at once, for ever:
+  // the error is reported as if no trap were installed.
+  if (p.trap.pending() == error::input_past_end && is_new_set_question(p.trap.place())) {
+    trap_errors(p, std::nullopt);
+  }
   p.screen.print_text("You have not created any audio files", Ending::end_line);
   return resume_at(p, Point::new_set);
 }

@@ -18,7 +18,9 @@ void list_sets(Program& p);
 // "." per gap at the cursor.
 void sort_set_names(Program& p);
 
-// The no-sets handler: "You have not created any audio files", then new-set creation.
+// The no-sets handler: "You have not created any audio files", then new-set creation;
+// but an end of redirected input met by new-set creation's questions is reported and
+// ends the program, since the questions would only fail again.
 Point no_sets_handler(Program& p);
 
 }  // namespace zolt

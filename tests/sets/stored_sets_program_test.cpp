@@ -214,6 +214,48 @@ TEST(StoredSets, NinetyNineAndNinetyEightRunTheLoadedList) {
   }
 }
 
+TEST(StoredSets, AnEntryTheToneDeviceRefusesMeetsTheTrapOfItsPath) {
+  // The list run keeps the set menu's trap: the invalid-name message, then the set menu.
+  {
+    testing::ProgramFixture f;
+    f.folder.write("LOW.ZLT", "20,1\r\n");
+    // Keys typed ahead would be taken by the run's abort check before its first tone.
+    f.keys.type("3\rlow\r99\r1\r\r").type_at(f.clock.now() + 1, "\rm\r10\r");
+    run(f);
+    EXPECT_TRUE(f.history.showed(10, "You have entered an invalid name."));
+    EXPECT_TRUE(f.keys.left() == 0);
+  }
+  // The pulsed run switches trapping off: the report, at the pulsed run's point.
+  {
+    testing::ProgramFixture f;
+    f.folder.write("LOW.ZLT", "20,1\r\n");
+    f.keys.type("3\rlow\r98\r1\r\rx");
+    run(f);
+    EXPECT_TRUE(showed(f, "Illegal function call in line 112 of module ZOLT     at address "));
+    EXPECT_TRUE(showed(f, "Hit any key to return to system"));
+  }
+}
+
+TEST(StoredSets, TheEndOfRedirectedInputAtNewSetCreationEndsTheProgram) {
+  struct Case {
+    const char* keys;
+    const char* report;
+  };
+  // The no-sets trap would send each failed question back to new-set creation for ever.
+  const std::vector<Case> cases{
+      {"4\rnosuch\r", "Input past end of file in line 333 of module ZOLT     at address "},
+      {"3\rnew\rmine\r440\r", "Input past end of file in line 112 of module ZOLT     at address "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testing::ProgramFixture f({.console = false});
+    f.keys.type(c.keys);
+    run(f);
+    EXPECT_NE(f.written.find(c.report), std::string::npos) << f.written;
+    EXPECT_FALSE(f.folder.exists("MINE.ZLT"));
+  }
+}
+
 TEST(StoredSets, ASetOfMoreThanFiftyPairsIsShownPlayedAndSavedWhole) {
   testing::ProgramFixture f;
   std::string set;
