@@ -64,7 +64,7 @@ Point new_set(Program& p) {
     if (duration == 0) duration = default_duration_seconds;
   }
   enter_step(entries_point, "new set write");
-  write_set(p.files, p.state.new_name + std::string(set_extension), list, list.count());
+  write_set(p.files, p.state.new_name + std::string(set_extension), list);
   return Point::set_menu;
 }
 

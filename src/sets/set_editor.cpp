@@ -44,7 +44,7 @@ Point edit_entry(Program& p) {
   p.state.command_value = p.input.input_number("If OK enter a 1.  To redo, enter a 9 ");
   if (p.state.command_value != confirm_answer) return Point::command_list;
   enter_step(editor_point, "set editor save");
-  write_set(p.files, p.state.set_name, p.state.list, p.state.list.count());
+  write_set(p.files, p.state.set_name, p.state.list);
   return Point::set_viewer;
 }
 

@@ -21,17 +21,9 @@ bool read_next_entry(TextFiles& files, FrequencyList& list) {
   return true;
 }
 
-void read_set(TextFiles& files, std::string_view name, FrequencyList& list) {
-  list.clear();
-  open_set(files, name);
-  while (read_next_entry(files, list)) {
-  }
-  files.close_all();
-}
-
-void write_set(TextFiles& files, std::string_view name, const FrequencyList& list, int entries) {
+void write_set(TextFiles& files, std::string_view name, const FrequencyList& list) {
   files.open_output(set_file_number, name);
-  for (int j = 1; j <= entries; ++j) {
+  for (int j = 1; j <= list.count(); ++j) {
     const FrequencyEntry& entry = list.entry(j);
     files.write_record(set_file_number, {entry.freq, entry.dur});
   }

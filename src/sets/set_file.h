@@ -25,12 +25,9 @@ void open_set(TextFiles& files, std::string_view name);
 // single; and 7 "Out of memory", after closing the set, when the list is full.
 bool read_next_entry(TextFiles& files, FrequencyList& list);
 
-// The whole set `name` read into `list` (emptied first), then every file closed.
-void read_set(TextFiles& files, std::string_view name, FrequencyList& list);
-
-// Writes entries 1 to `entries` of `list` as the set `name`, replacing the set of that
-// name only once every line is written; then every file closed. Raises the files'
-// errors of open_output, write_record and closing.
-void write_set(TextFiles& files, std::string_view name, const FrequencyList& list, int entries);
+// Writes every entry of `list` as the set `name`, replacing the set of that name only
+// once every line is written; then every file closed. Raises the files' errors of
+// open_output, write_record and closing.
+void write_set(TextFiles& files, std::string_view name, const FrequencyList& list);
 
 }  // namespace zolt

@@ -29,7 +29,13 @@ class SetFileTest : public testing::FilesTest {
   // Reads the set as the viewer does; the error that ended the reading, or 0.
   int read(const std::string& bytes) {
     folder.write("S.ZLT", bytes);
-    return testing::error_number_of([&] { read_set(files, "s.zlt", list); });
+    list.clear();
+    return testing::error_number_of([&] {
+      open_set(files, "s.zlt");
+      while (read_next_entry(files, list)) {
+      }
+      files.close_all();
+    });
   }
   Entries entries() const {
     Entries out;
@@ -86,7 +92,7 @@ TEST_F(SetFileTest, WrittenAsOneCrLfLinePerEntryInTheWrittenForm) {
   list.append(528, 5);
   list.append(440.5f, 0.25f);
   list.append(1234567, 0.1234567f);
-  write_set(files, "new.zlt", list, list.count());
+  write_set(files, "new.zlt", list);
   EXPECT_EQ(folder.read("NEW.ZLT"), "528,5\r\n440.5,.25\r\n1234567,.1234567\r\n");
 }
 
@@ -98,7 +104,7 @@ TEST_F(SetFileTest, EveryWholeFrequencyReadsBackUnchanged) {
       list.append(static_cast<float>(f), static_cast<float>(f % 997) / 8);
     }
     const Entries written = entries();
-    write_set(files, "whole.zlt", list, list.count());
+    write_set(files, "whole.zlt", list);
     ASSERT_EQ(read(folder.read("WHOLE.ZLT")), 0);
     ASSERT_EQ(entries(), written) << first;
   }
