@@ -15,6 +15,14 @@ enum class Point {
   manual_entry,
   list_run,
   range_sweep,
+  pulsed_run,  // the frequency list as bursts, from the set viewer
+  set_menu,    // the sets listed and a name asked, from menu answer 3
+  set_picker,  // the same for running a stored set, from menu answer 4
+  set_viewer,  // the set set_name read into the list and shown
+  command_list,
+  new_set,
+  no_sets_handler,       // the listing's error trap: the message, then new_set
+  invalid_name_handler,  // the set menu's error trap: the message, then set_menu
 };
 
 // A one-way transfer to `to`, thrown where the transfer is made from inside a subroutine.

@@ -2,13 +2,11 @@
 // real sound path: ALSA's default device into a private PulseAudio null sink.
 
 #include <gtest/gtest.h>
-#include <chrono>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/pulse_server.h"
+#include "support/recording_wait.h"
 #include "support/tmux_session.h"
 #include "support/tone_measure.h"
 #include "support/wav_reader.h"
@@ -23,32 +21,6 @@ using testing::TmuxSession;
 constexpr double timer_hz = 1193182.0;
 // 18 ticks (1 s at 18 ticks per second) are 594 fast periods of 2048 timer cycles.
 constexpr double tone_seconds = 594 * 2048 / timer_hz;
-
-// Waits until the recording in `wav` holds `count` tones followed by silence, so that the
-// last of them has been heard to its end; false after `timeout`.
-bool wait_until_heard(const std::string& wav, std::size_t count,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-  constexpr double silence_after_seconds = 0.1;
-  constexpr auto poll_interval = std::chrono::milliseconds(25);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    try {
-      const testing::WavSound sound = testing::read_wav(wav);
-      const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, sound.rate_hz);
-      const double recorded_seconds = static_cast<double>(sound.samples.size()) / sound.rate_hz;
-      if (tones.size() >= count) {
-        const MeasuredTone& last = tones[count - 1];
-        if (last.start_seconds + last.length_seconds + silence_after_seconds < recorded_seconds) {
-          return true;
-        }
-      }
-    } catch (const std::runtime_error&) {
-      // The recorder has not written the file's header yet.
-    }
-    std::this_thread::sleep_for(poll_interval);
-  }
-  return false;
-}
 
 // Answers a question once it shows: types `answer` and Enter.
 void answer(TmuxSession& tmux, const std::string& question, const std::string& answer) {
@@ -76,7 +48,7 @@ TEST(ListRunEndToEnd, TwoTypedTonesPlayBackToBackAndTheRunFinishes) {
     EXPECT_NE(tmux.text().find(" 880    1"), std::string::npos) << tmux.text();
     // The second tone is still sounding on the finish screen; the key that leaves it
     // would cut it off, so it waits until both tones have been heard.
-    ASSERT_TRUE(wait_until_heard(wav, 2));
+    ASSERT_TRUE(testing::wait_until_heard(wav, 2));
     tmux.type("x");
     answer(tmux, "Make selection and press ENTER", "10");
     EXPECT_EQ(tmux.wait_for_exit(), 0);

@@ -11,7 +11,14 @@ namespace {
 using testing::FixtureSetup;
 using testing::ProgramFixture;
 
-enum class Outcome { to_manual_entry, to_range_sweep, restarted, quitted };
+enum class Outcome {
+  to_manual_entry,
+  to_range_sweep,
+  to_set_menu,
+  to_set_picker,
+  restarted,
+  quitted
+};
 
 Outcome answer_menu(ProgramFixture& f, std::string_view answer) {
   f.keys.type(answer).type("\r");
@@ -20,6 +27,8 @@ Outcome answer_menu(ProgramFixture& f, std::string_view answer) {
     const Point next = menu_display(f.program);
     if (next == Point::manual_entry) return Outcome::to_manual_entry;
     if (next == Point::range_sweep) return Outcome::to_range_sweep;
+    if (next == Point::set_menu) return Outcome::to_set_menu;
+    if (next == Point::set_picker) return Outcome::to_set_picker;
     ADD_FAILURE() << "unexpected point";
   } catch (const RestartRequest&) {
     return Outcome::restarted;
@@ -40,6 +49,8 @@ TEST(MainMenu, DispatchesItsAnswersExactly) {
       {"1 0", Outcome::quitted},       {"", Outcome::restarted},
       {"1.5", Outcome::restarted},     {"5", Outcome::restarted},
       {"11", Outcome::restarted},      {"-1", Outcome::restarted},
+      {"3", Outcome::to_set_menu},     {"3.0", Outcome::to_set_menu},
+      {"4", Outcome::to_set_picker},   {"3.5", Outcome::restarted},
   };
   for (const auto& c : cases) {
     ProgramFixture f(FixtureSetup{.after_top = false});

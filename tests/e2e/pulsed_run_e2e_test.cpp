@@ -1,0 +1,70 @@
+// The pulsed run in a real terminal, heard through the real sound path: ALSA's default
+// device into a private PulseAudio null sink. The program is started at the run with a
+// list loaded, as the set viewer hands it over.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pulse_server.h"
+#include "support/recording_wait.h"
+#include "support/tmux_session.h"
+#include "support/tone_measure.h"
+#include "support/wav_reader.h"
+
+namespace zolt {
+namespace {
+
+using testing::MeasuredTone;
+using testing::PulseServer;
+using testing::TmuxSession;
+
+constexpr double timer_hz = 1193182.0;
+// 500 ms are 9.00009 ticks, played as 297 fast periods of 2048 timer cycles.
+constexpr double burst_seconds = 297 * 2048 / timer_hz;
+
+void answer(TmuxSession& tmux, const std::string& question, const std::string& answer) {
+  ASSERT_TRUE(tmux.wait_for_text(question)) << question << "\n" << tmux.text();
+  if (!answer.empty()) tmux.type(answer);
+  tmux.press("Enter");
+}
+
+TEST(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
+  PulseServer server;
+  const std::string wav = server.folder() + "/pulsed.wav";
+  server.start_recording(wav);
+  {
+    // 0.02 minutes: the one pass of three bursts starts within them and ends after them.
+    TmuxSession tmux(server.shell_assignments() + " " + testing::shell_quoted(ZOLT_PULSED_PROBE) +
+                     " 440 30 660 7 880 1");
+    answer(tmux, "How many minutes ?", ".02");
+    answer(tmux, "Pulse length in milliseconds. (999 max)?", "");
+    ASSERT_TRUE(tmux.wait_for_text("Finished with this run. Touch anykey to continue."))
+        << tmux.text();
+    const std::string screen = tmux.text();
+    EXPECT_NE(screen.find("Frequency   880"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Duration    1 seconds."), std::string::npos) << screen;
+    ASSERT_TRUE(testing::wait_until_heard(wav, 3));
+    tmux.type("x");
+    answer(tmux, "Make selection and press ENTER", "10");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+  }
+  server.stop_recording();
+
+  const testing::WavSound sound = testing::read_wav(wav);
+  const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, sound.rate_hz);
+  ASSERT_EQ(tones.size(), 3u);
+  EXPECT_NEAR(tones[0].frequency_hz, timer_hz / 2711, 0.05);
+  EXPECT_NEAR(tones[1].frequency_hz, timer_hz / 1807, 0.1);
+  EXPECT_NEAR(tones[2].frequency_hz, timer_hz / 1355, 0.1);
+  for (const MeasuredTone& tone : tones) EXPECT_NEAR(tone.length_seconds, burst_seconds, 0.001);
+  for (std::size_t k = 1; k < tones.size(); ++k) {
+    EXPECT_NEAR(tones[k].start_seconds, tones[k - 1].start_seconds + tones[k - 1].length_seconds,
+                0.001)
+        << k;
+  }
+}
+
+}  // namespace
+}  // namespace zolt
