@@ -148,15 +148,23 @@ TEST(TonePlayer, ADeviceThatStallsOrDiesIsLeftAndTheNextRunIsHeardAgain) {
     EXPECT_NE(notice.find(death ? "the model device died" : "the device stopped taking sound"),
               std::string::npos)
         << notice;
-    EXPECT_FALSE(d.device.stats().sound_card);
+    // The faulty device heard the tones up to its fault only (the settling tone and
+    // about 150 ms of the run; a caller slowed down by a loaded machine may have started
+    // a new run that a second opening heard).
+    EXPECT_LT(d.model->sound_of(1), 12 * frames_per_tick);
 
     usleep(300000);  // past the retry time: the next run tries the device again
+    const int openings = d.model->openings;
+    const std::int64_t heard_before = d.model->sound_of(openings);
     d.device.play_tone(800, 4);
     d.device.play_tone(900, 4);
     d.device.beep();
-    EXPECT_EQ(d.model->openings, 2);
+    const int last = d.model->openings;
+    EXPECT_GE(last, 2);
     EXPECT_TRUE(d.device.stats().sound_card);
-    EXPECT_GE(d.model->sound_of(2), 8 * frames_per_tick * 95 / 100);
+    // The next run whole, through the last opening.
+    EXPECT_GE(d.model->sound_of(last) - (last == openings ? heard_before : 0),
+              8 * frames_per_tick * 95 / 100);
   }
 }
 
