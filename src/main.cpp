@@ -1,5 +1,6 @@
-// zolt: a text-mode tone generator. Sets up the terminal, the screen, the sound and the
-// clock, runs the program from its top until it ends, and gives the terminal back.
+// zolt: a text-mode tone generator. Sets up the terminal, the screen, the sound, the
+// clock and the files, runs the program from its top until it ends, and gives the
+// terminal back.
 
 #include <signal.h>
 
@@ -7,12 +8,17 @@
 #include <exception>
 
 #include "console/line_input.h"
+#include "console/number_format.h"
+#include "console/number_parse.h"
 #include "console/terminal_session.h"
 #include "console/text_screen.h"
 #include "keys/keyboard.h"
 #include "shell/program_loop.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/system_day_clock.h"
+#include "system/cp437.h"
+#include "system/posix_file_system.h"
+#include "system/text_files.h"
 
 int main() {
   using namespace zolt;
@@ -32,8 +38,13 @@ int main() {
     LineInput input(screen, session->keys(), [&tones] { tones.beep(); });
     Keyboard keyboard(session->keys());
     ErrorTrap trap;
+    // The files' text forms are the console's; the current folder is the root of C:.
+    static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
+                                     cp437::from_unicode};
+    PosixFileSystem posix;
+    TextFiles files(posix, forms);
     ProgramState state;
-    Program program{state, screen, input, tones, clock, keyboard, trap};
+    Program program{state, screen, input, tones, clock, keyboard, trap, files};
     const ConsoleLink console{session->keys(), session->stdin_is_console(),
                               session->stdout_is_console(),
                               [&session](std::string_view text) { session->write_stdout(text); }};

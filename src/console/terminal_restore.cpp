@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "system/unfinished_saves.h"
 #include "system/write_all.h"
 
 namespace zolt::terminal_restore {
@@ -37,6 +38,8 @@ volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t final_row = 0;
 
 void on_signal(int signal_number) {
+  // A save cut short leaves the old file as it was and no temporary file beside it.
+  discard_unfinished_saves();
   restore_now();
   signal(signal_number, SIG_DFL);
   sigset_t unblock;

@@ -2,7 +2,7 @@
 // Giving the terminal back as it was, also when the program is ended by SIGTERM, SIGHUP
 // or SIGINT sent with kill: the handler may only use async-signal-safe calls, so
 // everything it writes is prepared beforehand, and it then dies of the signal as it
-// would have without the program's handler.
+// would have without the program's handler. Saves not yet finished are discarded first.
 
 #include <termios.h>
 

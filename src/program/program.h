@@ -11,6 +11,7 @@
 #include "sound/day_clock.h"
 #include "sound/tone_device.h"
 #include "system/error_trap.h"
+#include "system/text_files.h"
 
 namespace zolt {
 
@@ -22,6 +23,8 @@ struct Program {
   DayClock& clock;
   Keyboard& keys;
   ErrorTrap& trap;
+  // The numbered text files, rooted in the program's current folder.
+  TextFiles& files;
 };
 
 // The error trap in the program's points: installs `handler` (std::nullopt removes it),

@@ -33,6 +33,7 @@ void report_error(Program& p, const ConsoleLink& console, const RuntimeError& er
 
 void end_program(Program& p, const ConsoleLink& console, bool condition_pending) {
   p.trap.reset();
+  p.files.close_all_files();
   p.tones.silence_tones();
   if (!condition_pending || !console.stdin_is_console || !console.stdout_is_console) return;
   p.screen.new_line();

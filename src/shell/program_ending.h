@@ -27,7 +27,7 @@ std::string error_report_line(const RuntimeError& error);
 // when standard output is the console, as plain text with CR LF line ends otherwise.
 void report_error(Program& p, const ConsoleLink& console, const RuntimeError& error);
 
-// The ending: the tones silenced and, with a condition pending on the console, "Hit any
+// The ending: every open file closed, the tones silenced and, with a condition pending on the console, "Hit any
 // key to return to system" and a key. The caller then gives the terminal back.
 void end_program(Program& p, const ConsoleLink& console, bool condition_pending);
 

@@ -4,7 +4,8 @@ namespace zolt {
 
 void perform_restart(Program& p) {
   p.tones.silence_tones();
-  // The program keeps no files open between its steps yet, so there is nothing to close.
+  // A save still open is finished here; a failure now has no one left to tell.
+  p.files.close_all_files();
   // A fresh state also releases the text storage and lets the tables shrink back.
   p.state = ProgramState{};
   p.trap.reset();

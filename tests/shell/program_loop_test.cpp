@@ -161,5 +161,29 @@ TEST(ProgramLoop, TrappedErrorRunsTheHandlerWhichResumesAtAPoint) {
   EXPECT_EQ(f.row(1), "");  // quit shows nothing
 }
 
+// Leaves a save open and restarts, then leaves another open and quits.
+Point leaves_saves_open(Point point, Program& p) {
+  static int round = 0;
+  if (point != Point::top) restart();
+  if (round++ == 0) {
+    p.files.open_output(1, "first.zlt");
+    p.files.write_record(1, {528.0f, 5.0f});
+    restart();
+  }
+  round = 0;
+  p.files.open_output(1, "second.zlt");
+  p.files.write_record(1, {440.0f, 0.5f});
+  quit();
+}
+
+TEST(ProgramLoop, RestartAndTheEndingCloseOpenFilesWithEveryLineWritten) {
+  ProgramFixture f(FixtureSetup{.after_top = false});
+  run_program(f.program, f.link, leaves_saves_open);
+  EXPECT_EQ(f.folder.read("FIRST.ZLT"), "528,5\r\n");
+  EXPECT_EQ(f.folder.read("SECOND.ZLT"), "440,.5\r\n");
+  // Both numbers are free again.
+  EXPECT_NO_THROW(f.files.open_input(1, "first.zlt"));
+}
+
 }  // namespace
 }  // namespace zolt

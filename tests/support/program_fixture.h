@@ -1,8 +1,9 @@
 #pragma once
 // A whole program for the tests of the shell and the activities: the real screen model
 // and line input, keys pressed at virtual times, and the virtual clock with the
-// recording tone device, so a run plays out exactly and at once; the console link of
-// the program's ending, with what it writes to redirected output kept.
+// recording tone device, so a run plays out exactly and at once; the text files in a
+// fresh temporary folder; the console link of the program's ending, with what it writes
+// to redirected output kept.
 
 #include <functional>
 #include <string>
@@ -11,9 +12,12 @@
 #include "console/text_screen.h"
 #include "program/program.h"
 #include "shell/program_ending.h"
+#include "support/console_forms.h"
 #include "support/screen_history.h"
+#include "support/temp_folder.h"
 #include "support/timed_keys.h"
 #include "support/virtual_time.h"
+#include "system/posix_file_system.h"
 
 namespace zolt::testing {
 
@@ -40,8 +44,12 @@ struct ProgramFixture {
   LineInput input{screen, keys, [this] { tones.beep(); }};
   Keyboard keyboard{keys};
   ErrorTrap trap;
+  // The program's current folder: a fresh temporary one on the real file system.
+  TempFolder folder;
+  PosixFileSystem posix;
+  TextFiles files{posix, console_forms(), folder.path()};
   ProgramState state;
-  Program program{state, screen, input, tones, clock, keyboard, trap};
+  Program program{state, screen, input, tones, clock, keyboard, trap, files};
   std::string written;  // what the ending wrote to redirected standard output
   ConsoleLink link{keys, true, true, [this](std::string_view text) { written += text; }};
 

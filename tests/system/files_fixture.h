@@ -4,20 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "system/cp437.h"
-#include "console/number_format.h"
-#include "console/number_parse.h"
+#include "support/console_forms.h"
 #include "support/temp_folder.h"
 #include "system/posix_file_system.h"
 #include "system/text_files.h"
 
 namespace zolt::testing {
-
-inline const FileTextForms& console_forms() {
-  static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
-                                   cp437::from_unicode};
-  return forms;
-}
 
 class FilesTest : public ::testing::Test {
  protected:
