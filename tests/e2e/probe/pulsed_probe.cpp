@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "console/line_input.h"
+#include "console/number_format.h"
+#include "console/number_parse.h"
 #include "console/terminal_session.h"
 #include "console/text_screen.h"
 #include "keys/keyboard.h"
@@ -15,6 +17,11 @@
 #include "shell/program_loop.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/system_day_clock.h"
+#include "system/cp437.h"
+#include "system/posix_file_system.h"
+#include "system/posix_process_control.h"
+#include "system/program_chain.h"
+#include "system/text_files.h"
 
 namespace {
 
@@ -41,11 +48,18 @@ int main(int argc, char** argv) {
   LineInput input(screen, session->keys(), [&tones] { tones.beep(); });
   Keyboard keyboard(session->keys());
   ErrorTrap trap;
+  static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
+                                   cp437::from_unicode};
+  PosixFileSystem posix;
+  TextFiles files(posix, forms);
+  PosixProcessControl process;
+  ProgramChain chain(posix, forms, files, process, {},
+                     HandOverSteps{[&tones] { tones.close(); }, [&session] { session->close(); }});
   ProgramState state;
   for (int k = 1; k + 1 < argc; k += 2) {
     state.list.append(std::strtof(argv[k], nullptr), std::strtof(argv[k + 1], nullptr));
   }
-  Program program{state, screen, input, tones, clock, keyboard, trap};
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
   const ConsoleLink console{session->keys(), session->stdin_is_console(),
                             session->stdout_is_console(),
                             [&session](std::string_view text) { session->write_stdout(text); }};
