@@ -66,5 +66,27 @@ TEST(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
   }
 }
 
+// Trapping is off from the header on: a frequency the speaker cannot play ends the
+// program with the report, at the pulsed run's numbered point.
+TEST(PulsedRunOnTheTerminal, ATwentyHertzEntryEndsTheProgramWithTheReportOfError5) {
+  PulseServer server;
+  TmuxSession tmux(server.shell_assignments() + " " + testing::shell_quoted(ZOLT_PULSED_PROBE) +
+                   " 20 3");
+  answer(tmux, "How many minutes ?", "");
+  answer(tmux, "Pulse length in milliseconds. (999 max)?", "");
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << tmux.text();
+  const std::string screen = tmux.text();
+  EXPECT_NE(screen.find("Pulsing in  500  millisecond bursts for  1  minutes."), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Frequency    20"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Illegal function call in line 112 of module ZOLT     at address "),
+            std::string::npos)
+      << screen;
+  ASSERT_TRUE(tmux.wait_for_key_read());
+  tmux.press("Enter");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
+}
+
 }  // namespace
 }  // namespace zolt
