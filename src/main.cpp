@@ -45,12 +45,22 @@ int main(int argc, char** argv) {
                                      cp437::from_unicode};
     PosixFileSystem posix;
     TextFiles files(posix, forms);
+    // Said on standard error once the terminal is given back, at the end or the hand-over.
+    const auto tell_sound_notice = [&tones] {
+      if (const std::string notice = tones.closing_notice(); !notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+      }
+    };
     // The hand-over gives the sound and the terminal up through their owners here, and
     // passes this program's own arguments on.
     PosixProcessControl process;
-    ProgramChain chain(
-        posix, forms, files, process, std::vector<std::string>(argv + 1, argv + argc),
-        HandOverSteps{[&tones] { tones.close(); }, [&session] { session->close(); }});
+    ProgramChain chain(posix, forms, files, process,
+                       std::vector<std::string>(argv + 1, argv + argc),
+                       HandOverSteps{[&tones] { tones.close(); },
+                                     [&session, &tell_sound_notice] {
+                                       session->close();
+                                       tell_sound_notice();
+                                     }});
     ProgramState state;
     Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
     const ConsoleLink console{session->keys(), session->stdin_is_console(),
@@ -58,9 +68,7 @@ int main(int argc, char** argv) {
                               [&session](std::string_view text) { session->write_stdout(text); }};
     run_program(program, console);
     session->close();
-    if (const std::string notice = tones.closing_notice(); !notice.empty()) {
-      std::fprintf(stderr, "%s\n", notice.c_str());
-    }
+    tell_sound_notice();
     return 0;
   } catch (const std::exception& e) {
     session->close();

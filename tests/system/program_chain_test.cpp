@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,17 @@ TEST(ProgramChain, AFileTheUserMayNotReadOrExecuteIsAnAccessError) {
   }
 }
 
+// A signal set as /proc/PID/status shows it on the line starting with `field`.
+std::uint64_t signal_set(const std::string& status, const std::string& field) {
+  const std::size_t at = status.find(field);
+  if (at == std::string::npos) return ~std::uint64_t{0};
+  return std::stoull(status.substr(at + field.size()), nullptr, 16);
+}
+
+std::uint64_t signal_bit(int number) {
+  return std::uint64_t{1} << (number - 1);
+}
+
 // The real process calls, in a child that the program file replaces: it gets the
 // arguments, the environment, and every signal at its default and unblocked.
 TEST(ProgramChain, TheChildBecomesTheProgramWithItsArgumentsEnvironmentAndFreshSignals) {
@@ -196,9 +208,12 @@ TEST(ProgramChain, TheChildBecomesTheProgramWithItsArgumentsEnvironmentAndFreshS
     if (chdir(s.folder.path().c_str()) != 0) return 1;
     setenv("ZOLT_TEST_MARKER", "kept", 1);
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGTERM);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
     PosixProcessControl process;
     ProgramChain chain(s.posix, testing::console_forms(), s.files, process, {"one", "two words"},
@@ -207,7 +222,15 @@ TEST(ProgramChain, TheChildBecomesTheProgramWithItsArgumentsEnvironmentAndFreshS
   });
   EXPECT_EQ(status, 7);
   EXPECT_EQ(s.folder.read("args.txt"), "./C.EXE|one|two words|kept|");
-  EXPECT_EQ(s.folder.read("signals.txt"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  // The signals the program changes; the few the C library keeps for itself are left as
+  // they were inherited.
+  const std::string signals = s.folder.read("signals.txt");
+  const std::uint64_t blocked = signal_set(signals, "SigBlk:");
+  const std::uint64_t ignored = signal_set(signals, "SigIgn:");
+  for (int number : {SIGUSR1, SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) {
+    EXPECT_EQ(blocked & signal_bit(number), 0u) << number << "\n" << signals;
+    EXPECT_EQ(ignored & signal_bit(number), 0u) << number << "\n" << signals;
+  }
 }
 
 TEST(ProgramChain, AFileOfNoKnownFormatEndsTheChildWithTheBadFormatMessage) {
