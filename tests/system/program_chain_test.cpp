@@ -1,6 +1,7 @@
 #include "system/program_chain.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,25 @@ TEST(ProgramChain, AFailedExecSaysWhyAndEndsWithStatus255) {
     }
     EXPECT_EQ(s.calls.back(), "end process");
   }
+}
+
+TEST(ProgramChain, NoFileHandleLeftIsTooManyFiles) {
+  ChainSetup s;
+  s.put("C.EXE", script);
+  const int result = testing::run_in_child([&] {
+    // Once with handles to spare, so that a sanitizer's checks of these calls are done
+    // while it can still open what it needs.
+    s.process.exec_failure = ENOEXEC;
+    if (s.outcome("c") != "ended 255") return 1;
+    s.calls.clear();
+    const rlimit limit{32, 32};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 254;
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+    const std::string outcome = s.outcome("c");
+    return outcome == "error 67" && s.calls.empty() ? 67 : 2;
+  });
+  EXPECT_EQ(result, 67);
 }
 
 // Root may read and execute what others may not: the checks run as an unprivileged user
