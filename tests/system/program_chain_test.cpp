@@ -165,7 +165,7 @@ TEST(ProgramChain, NoFileHandleLeftIsTooManyFiles) {
     // Once with handles to spare, so that a sanitizer's checks of these calls are done
     // while it can still open what it needs.
     s.process.exec_failure = ENOEXEC;
-    if (s.outcome("c") != "ended 255") return 1;
+    if (s.outcome("c") != "ended 255" || s.outcome("c*") != "error 64") return 1;
     s.calls.clear();
     const rlimit limit{32, 32};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 254;
