@@ -18,9 +18,11 @@
 #include "sound/system_day_clock.h"
 #include "system/cp437.h"
 #include "system/posix_file_system.h"
+#include "system/posix_process_control.h"
+#include "system/program_chain.h"
 #include "system/text_files.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace zolt;
   // A reader of standard output that has gone (zolt | head) makes a write fail rather
   // than kill the program with the terminal still raw. A program started from here must
@@ -43,16 +45,30 @@ int main() {
                                      cp437::from_unicode};
     PosixFileSystem posix;
     TextFiles files(posix, forms);
+    // Said on standard error once the terminal is given back, at the end or the hand-over.
+    const auto tell_sound_notice = [&tones] {
+      if (const std::string notice = tones.closing_notice(); !notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+      }
+    };
+    // The hand-over gives the sound and the terminal up through their owners here, and
+    // passes this program's own arguments on.
+    PosixProcessControl process;
+    ProgramChain chain(posix, forms, files, process,
+                       std::vector<std::string>(argv + 1, argv + argc),
+                       HandOverSteps{[&tones] { tones.close(); },
+                                     [&session, &tell_sound_notice] {
+                                       session->close();
+                                       tell_sound_notice();
+                                     }});
     ProgramState state;
-    Program program{state, screen, input, tones, clock, keyboard, trap, files};
+    Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
     const ConsoleLink console{session->keys(), session->stdin_is_console(),
                               session->stdout_is_console(),
                               [&session](std::string_view text) { session->write_stdout(text); }};
     run_program(program, console);
     session->close();
-    if (const std::string notice = tones.closing_notice(); !notice.empty()) {
-      std::fprintf(stderr, "%s\n", notice.c_str());
-    }
+    tell_sound_notice();
     return 0;
   } catch (const std::exception& e) {
     session->close();

@@ -11,6 +11,7 @@
 #include "sound/day_clock.h"
 #include "sound/tone_device.h"
 #include "system/error_trap.h"
+#include "system/program_chain.h"
 #include "system/text_files.h"
 
 namespace zolt {
@@ -25,6 +26,8 @@ struct Program {
   ErrorTrap& trap;
   // The numbered text files, rooted in the program's current folder.
   TextFiles& files;
+  // Handing the process over to another program.
+  ProgramChain& chain;
 };
 
 // The error trap in the program's points: installs `handler` (std::nullopt removes it),

@@ -49,9 +49,14 @@ Point menu_display(Program& p) {
   p.state.choice = p.input.input_number("Make selection and press ENTER ");
 
   // Compared exactly, in this order. Answers whose activities the program does not
-  // offer yet (8, 9 and the hand-over 88) are treated like unknown answers.
+  // offer yet (8 and 9) are treated like unknown answers.
   const float choice = p.state.choice;
   if (choice == 10) quit();
+  if (choice == 88) {
+    // Not shown in the menu: the program "c" in the current folder takes over.
+    enter_step(200, "hand-over");
+    p.chain.chain_to("c");
+  }
   if (choice == 2) return Point::range_sweep;
   if (choice == 3) return Point::set_menu;
   if (choice == 1) return Point::manual_entry;

@@ -29,4 +29,9 @@ void SoundCardToneDevice::silence_tones() {
   control_.silence_tones();
 }
 
+void SoundCardToneDevice::close() {
+  control_.silence_tones();
+  player_.stop();
+}
+
 }  // namespace zolt

@@ -29,6 +29,9 @@ class SoundCardToneDevice : public ToneDevice {
   void play_tone(std::int16_t frequency, float duration_ticks) override;
   void beep() override;
   void silence_tones() override;
+  // Silences the tones, stops the player and closes the sound device, for a process that
+  // is handed over to another program; no tone may be played after it.
+  void close();
 
   // The once-only plain-words notice for standard error at the end of the program
   // (after the terminal has been restored); empty when the sound worked.

@@ -39,9 +39,15 @@ TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_d
 }
 
 TonePlayer::~TonePlayer() {
+  stop();
+}
+
+void TonePlayer::stop() {
+  if (!thread_.joinable()) return;
   stopping_ = true;
   wake_.notify();
   thread_.join();
+  output_.reset();
 }
 
 PlayerStats TonePlayer::stats() const {

@@ -51,10 +51,14 @@ class TonePlayer {
   // tone.
   TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
              StreamTimes times = {});
-  // Stops the thread, dropping what the device holds.
+  // Stops the thread, dropping what the device holds, as stop().
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
+
+  // Stops the thread, dropping what the device holds, and closes the device; nothing is
+  // played after it. Safe to call twice.
+  void stop();
 
   PlayerStats stats() const;
   // Plain words for standard error when sound could not be played, else empty.

@@ -1,12 +1,13 @@
 // The pulsed run in a real terminal, heard through the real sound path: ALSA's default
-// device into a private PulseAudio null sink. The program is started at the run with a
-// list loaded, as the set viewer hands it over.
+// device into a private sound server's null sink (PulseAudio and PipeWire in turn). The
+// program is started at the run with a list loaded, as the set viewer hands it over.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "e2e/sound_server_suite.h"
 #include "support/pulse_server.h"
 #include "support/recording_wait.h"
 #include "support/tmux_session.h"
@@ -30,13 +31,14 @@ void answer(TmuxSession& tmux, const std::string& question, const std::string& a
   tmux.press("Enter");
 }
 
-TEST(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
-  PulseServer server;
-  const std::string wav = server.folder() + "/pulsed.wav";
-  server.start_recording(wav);
+class PulsedRunEndToEnd : public testing::SoundServerSuite {};
+
+TEST_P(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
+  const std::string wav = server().folder() + "/pulsed.wav";
+  server().start_recording(wav);
   {
     // 0.02 minutes: the one pass of three bursts starts within them and ends after them.
-    TmuxSession tmux(server.shell_assignments() + " " + testing::shell_quoted(ZOLT_PULSED_PROBE) +
+    TmuxSession tmux(server().shell_assignments() + " " + testing::shell_quoted(ZOLT_PULSED_PROBE) +
                      " 440 30 660 7 880 1");
     answer(tmux, "How many minutes ?", ".02");
     answer(tmux, "Pulse length in milliseconds. (999 max)?", "");
@@ -50,7 +52,7 @@ TEST(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
     answer(tmux, "Make selection and press ENTER", "10");
     EXPECT_EQ(tmux.wait_for_exit(), 0);
   }
-  server.stop_recording();
+  server().stop_recording();
 
   const testing::WavSound sound = testing::read_wav(wav);
   const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, sound.rate_hz);
@@ -64,6 +66,31 @@ TEST(PulsedRunEndToEnd, HalfSecondBurstsPlayBackToBackAndTheRunFinishes) {
                 0.001)
         << k;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServers, PulsedRunEndToEnd, testing::each_sound_server(),
+                         testing::sound_server_test_name);
+
+// Trapping is off from the header on: a frequency the speaker cannot play ends the
+// program with the report, at the pulsed run's numbered point.
+TEST(PulsedRunOnTheTerminal, ATwentyHertzEntryEndsTheProgramWithTheReportOfError5) {
+  PulseServer server;
+  TmuxSession tmux(server.shell_assignments() + " " + testing::shell_quoted(ZOLT_PULSED_PROBE) +
+                   " 20 3");
+  answer(tmux, "How many minutes ?", "");
+  answer(tmux, "Pulse length in milliseconds. (999 max)?", "");
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << tmux.text();
+  const std::string screen = tmux.text();
+  EXPECT_NE(screen.find("Pulsing in  500  millisecond bursts for  1  minutes."), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Frequency    20"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Illegal function call in line 112 of module ZOLT     at address "),
+            std::string::npos)
+      << screen;
+  ASSERT_TRUE(tmux.wait_for_key_read());
+  tmux.press("Enter");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
 }
 
 }  // namespace

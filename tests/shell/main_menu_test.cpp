@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/program_fixture.h"
@@ -56,6 +58,30 @@ TEST(MainMenu, DispatchesItsAnswersExactly) {
     ProgramFixture f(FixtureSetup{.after_top = false});
     EXPECT_EQ(answer_menu(f, c.answer), c.expected) << "answer '" << c.answer << "'";
   }
+}
+
+TEST(MainMenu, EightyEightHandsOverToCExeInTheCurrentFolder) {
+  ProgramFixture f(FixtureSetup{.after_top = false});
+  f.folder.write("c.exe", "#!/bin/sh\necho the program after zolt\n");
+  ASSERT_EQ(chmod((f.folder / "c.exe").c_str(), 0755), 0);
+  f.keys.type("88\r");
+  top_of_program(f.program);
+  try {
+    menu_display(f.program);
+    FAIL() << "the menu returned";
+  } catch (const testing::ProcessReplaced& replaced) {
+    EXPECT_EQ(replaced.path, f.folder / "c.exe");
+  }
+  EXPECT_EQ(f.process_calls.front(), "close sound");
+}
+
+// No trap is installed at the menu: the error ends the program with its report.
+TEST(MainMenu, EightyEightWithoutCExeIsFileNotFoundAtTheMenusPoint) {
+  ProgramFixture f(FixtureSetup{.after_top = false});
+  f.keys.type("88\r");
+  top_of_program(f.program);
+  EXPECT_EQ(f.ending_of(menu_display), "error 53 at 200");
+  EXPECT_TRUE(f.process_calls.empty());
 }
 
 TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {

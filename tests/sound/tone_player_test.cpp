@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "sound/blep_table.h"
 #include "sound/sound_card_tone_device.h"
@@ -188,6 +191,33 @@ TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
   EXPECT_EQ(d.model->openings, 1);
   EXPECT_GE(d.model->sound_of(1), 12 * frames_per_tick * 95 / 100);
   EXPECT_EQ(d.device.closing_notice(), "");
+// A device that takes every sample at once, and says when it is closed.
+class ClosingOutput : public StuckOutput {
+ public:
+  explicit ClosingOutput(std::atomic<int>& closed) : closed_(closed) {}
+  ~ClosingOutput() override { ++closed_; }
+  std::size_t room_frames() override { return buffer_frames(); }
+  std::size_t queued_frames() override { return 0; }
+
+ private:
+  std::atomic<int>& closed_;
+};
+
+// Before the process is handed over, the device is closed there and then, not left to
+// the process's end.
+TEST(TonePlayer, CloseStopsThePlayerAndClosesTheDeviceAtOnce) {
+  std::atomic<int> closed = 0;
+  SoundCardToneDevice device([&closed] { return std::make_unique<ClosingOutput>(closed); }, [] {});
+  device.play_tone(440, 18);
+  for (int k = 0; k < 200 && device.stats().opens == 0; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(device.stats().opens, 1u);
+  EXPECT_EQ(closed, 0);
+  device.close();
+  EXPECT_EQ(closed, 1);
+  device.close();
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "program/program.h"
 #include "shell/program_ending.h"
 #include "support/console_forms.h"
+#include "support/recording_process.h"
 #include "support/screen_history.h"
 #include "support/temp_folder.h"
 #include "support/timed_keys.h"
@@ -48,8 +50,20 @@ struct ProgramFixture {
   TempFolder folder;
   PosixFileSystem posix;
   TextFiles files{posix, console_forms(), folder.path()};
+  // The hand-over: what it gives up and does is noted in `process_calls`, and where the
+  // process would be replaced or ended, testing::ProcessReplaced or ProcessEnded is thrown.
+  std::vector<std::string> process_calls;
+  RecordingProcess process{process_calls};
+  ProgramChain chain{posix,
+                     console_forms(),
+                     files,
+                     process,
+                     {},
+                     HandOverSteps{[this] { process_calls.push_back("close sound"); },
+                                   [this] { process_calls.push_back("restore terminal"); }},
+                     folder.path()};
   ProgramState state;
-  Program program{state, screen, input, tones, clock, keyboard, trap, files};
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
   std::string written;  // what the ending wrote to redirected standard output
   ConsoleLink link{keys, true, true, [this](std::string_view text) { written += text; }};
 

@@ -19,6 +19,8 @@
 #include "sound/system_day_clock.h"
 #include "system/cp437.h"
 #include "system/posix_file_system.h"
+#include "system/posix_process_control.h"
+#include "system/program_chain.h"
 #include "system/text_files.h"
 
 namespace {
@@ -50,11 +52,14 @@ int main(int argc, char** argv) {
                                    cp437::from_unicode};
   PosixFileSystem posix;
   TextFiles files(posix, forms);
+  PosixProcessControl process;
+  ProgramChain chain(posix, forms, files, process, {},
+                     HandOverSteps{[&tones] { tones.close(); }, [&session] { session->close(); }});
   ProgramState state;
   for (int k = 1; k + 1 < argc; k += 2) {
     state.list.append(std::strtof(argv[k], nullptr), std::strtof(argv[k + 1], nullptr));
   }
-  Program program{state, screen, input, tones, clock, keyboard, trap, files};
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
   const ConsoleLink console{session->keys(), session->stdin_is_console(),
                             session->stdout_is_console(),
                             [&session](std::string_view text) { session->write_stdout(text); }};
