@@ -191,6 +191,8 @@ TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
   EXPECT_EQ(d.model->openings, 1);
   EXPECT_GE(d.model->sound_of(1), 12 * frames_per_tick * 95 / 100);
   EXPECT_EQ(d.device.closing_notice(), "");
+}
+
 // A device that takes every sample at once, and says when it is closed.
 class ClosingOutput : public StuckOutput {
  public:
