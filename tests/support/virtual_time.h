@@ -4,6 +4,7 @@
 // every tone with the virtual time it starts sounding and holds its caller exactly as long as the
 // real device would. Runs are then checked to the fast period with no real time passing.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -92,6 +93,10 @@ class RecordingToneDevice : public ToneDevice {
   void play_tone(std::int16_t frequency, float duration_ticks) override;
   void beep() override;
   void silence_tones() override;
+
+  // Makes room for `count` tones at once, so that recording them takes no memory while
+  // a run plays.
+  void reserve(std::size_t count) { tones_.reserve(count); }
 
   // Tones that were queued, in order (a silenced tone stays recorded).
   const std::vector<RecordedTone>& tones() const { return tones_; }
