@@ -18,6 +18,12 @@ struct ClockMark {
   std::int64_t monotonic_ns = 0;
 };
 
+// The monotonic clock is read in whole hundredths of a second, as the time of day is
+// built from hundredths: two readings in the same hundredth are no time apart. So the
+// test that a run of 0 minutes makes right after it starts finds no time passed, and it
+// plays its one pass; a pause ends at the first hundredth at or past its length.
+inline constexpr std::int64_t nanoseconds_per_hundredth = 10'000'000;
+
 class ElapsedClock {
  public:
   explicit ElapsedClock(DayClock& clock) : clock_(clock) {}
@@ -25,7 +31,7 @@ class ElapsedClock {
   // Reads the monotonic clock once.
   ClockMark now();
 
-  // Seconds from `from` to `to`, counted to the nanosecond and given in single precision,
+  // Seconds from `from` to `to`: the hundredths between them, given in single precision,
   // the precision in which the runs compare and subtract times.
   static float seconds_between(ClockMark from, ClockMark to);
 

@@ -16,7 +16,7 @@ using testing::VirtualClock;
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr double hour = 3600.0;
 
-TEST(ElapsedClock, SecondsBetweenIsTheMonotonicDifferenceInSinglePrecision) {
+TEST(ElapsedClock, SecondsBetweenCountsTheHundredthsOfTheMonotonicClock) {
   struct Case {
     const char* name;
     std::int64_t from_ns, to_ns;
@@ -29,7 +29,9 @@ TEST(ElapsedClock, SecondsBetweenIsTheMonotonicDifferenceInSinglePrecision) {
       {"no time", 5, 5, 0.0f},
       {"a tenth of a second", 0, 100'000'000, 0.1f},
       {"0.04 s a month after the origin", month_ns, month_ns + 40'000'000, 0.04f},
-      {"a nanosecond", month_ns, month_ns + 1, 1e-9f},
+      {"two readings in one hundredth", month_ns + 1, month_ns + 9'999'999, 0.0f},
+      {"a nanosecond across a hundredth", month_ns - 1, month_ns, 0.01f},
+      {"across the clock's origin", -5'000'000, 5'000'000, 0.01f},
       {"25 hours and a hundredth", month_ns, month_ns + 90000'010'000'000, 90000.01f},
   };
   for (const Case& c : cases) {

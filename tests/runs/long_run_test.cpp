@@ -110,23 +110,23 @@ TEST(LongRun, EveryPassCountedNoDriftNoMemoryKept) {
     EXPECT_EQ(gaps, 0) << c.name;
 
     // Counted: the last pass began within the minutes, and the run ended at the check
-    // after it, one pass later, once they were over.
+    // after it, one pass later (to the clock's hundredth), once they were over.
     const double pass_seconds = tones.front().length_periods * fast_period_seconds * n;
     const double last_pass = tones[(passes - 1) * n].called_at - start;
     const double ended = f.keys.waits().back() - start;
     EXPECT_LE(last_pass, 60 * c.minutes) << c.name;
     EXPECT_GT(ended, 60 * c.minutes) << c.name;
-    EXPECT_NEAR(ended - last_pass, pass_seconds, 1e-6) << c.name;
+    EXPECT_NEAR(ended - last_pass, pass_seconds, 0.01) << c.name;
 
-    // The minutes remaining, shown after every tone, within the picture's tenth of the
-    // true value to the last.
+    // The minutes remaining, shown after every tone, within the picture's tenth and the
+    // clock's hundredth of a second of the true value, to the last.
     ASSERT_EQ(samples.size(), tones.size()) << c.name;
     double worst = 0;
     for (const Sample& s : samples) {
       const double truth = c.minutes - (s.at - start) / 60;
       worst = std::max(worst, std::abs(s.shown - truth));
     }
-    EXPECT_LE(worst, 0.05 + 1e-4) << c.name;
+    EXPECT_LE(worst, 0.05 + 0.01 / 60 + 1e-5) << c.name;
 
     // The same bytes in use at the same point of every pass from the tenth on.
     const std::size_t settled = 10 * n;
