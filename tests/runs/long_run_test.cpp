@@ -20,27 +20,8 @@ namespace {
 
 using testing::fast_period_seconds;
 using testing::ProgramFixture;
-using testing::VirtualClock;
 
 constexpr double later = 30 * 86400.0;
-
-// The virtual clock, with a look at the program each time it begins a sleep: the runs
-// sleep only in their pauses, right after showing the minutes remaining.
-class WatchedClock : public DayClock {
- public:
-  WatchedClock(VirtualClock& clock, std::function<void()> before_sleep)
-      : clock_(clock), before_sleep_(std::move(before_sleep)) {}
-  float clock_seconds() override { return clock_.clock_seconds(); }
-  std::int64_t monotonic_nanoseconds() override { return clock_.monotonic_nanoseconds(); }
-  void sleep_seconds(double seconds) override {
-    before_sleep_();
-    clock_.sleep_seconds(seconds);
-  }
-
- private:
-  VirtualClock& clock_;
-  std::function<void()> before_sleep_;
-};
 
 struct Sample {
   double at = 0;         // virtual seconds
@@ -86,15 +67,15 @@ TEST(LongRun, EveryPassCountedNoDriftNoMemoryKept) {
     f.tones.reserve(10'000);
     std::vector<Sample> samples;
     samples.reserve(10'000);
-    WatchedClock clock(f.clock, [&] {
+    // The runs sleep only in their pauses, right after showing the minutes remaining.
+    f.clock.before_each_sleep([&] {
       const std::size_t heap = testing::heap_in_use();
       if (samples.size() == samples.capacity()) return;
       samples.push_back({f.clock.now(), minutes_shown(f.screen.row_text(c.status_row)), heap});
     });
-    Program program{f.state, f.screen, f.input, f.tones, clock, f.keyboard, f.trap};
     f.keys.type(c.typed).type_at(later, "x");
     const double start = f.clock.now();
-    EXPECT_EQ(f.ending_of([&](Program&) { return c.activity(program); }), "restart") << c.name;
+    EXPECT_EQ(f.ending_of(c.activity), "restart") << c.name;
 
     // Every pass whole, each tone straight after the one before.
     const auto& tones = f.tones.tones();

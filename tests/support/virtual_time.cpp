@@ -58,6 +58,7 @@ std::int64_t VirtualClock::monotonic_nanoseconds() {
 }
 
 void VirtualClock::sleep_seconds(double seconds) {
+  if (before_sleep_) before_sleep_();
   ++sleeps_;
   if (seconds > 0) moved(now_ns_ + std::llround(seconds * 1e9));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "sound/day_clock.h"
@@ -48,6 +49,10 @@ class VirtualClock : public DayClock {
   int sleeps() const { return sleeps_; }
   int readings() const { return readings_; }
 
+  // Calls `look` at the start of every sleep, before time moves: a test's view of the
+  // program each time it waits.
+  void before_each_sleep(std::function<void()> look) { before_sleep_ = std::move(look); }
+
   // Sets the wall clock `by_seconds` forward (back when negative) once virtual time
   // reaches `at`: at once if it has. Steps are taken in the order given.
   void set_wall_clock_at(double at, double by_seconds);
@@ -66,6 +71,7 @@ class VirtualClock : public DayClock {
   std::int64_t now_ns_;
   std::int64_t wall_offset_ns_ = 0;
   std::deque<WallStep> wall_steps_;
+  std::function<void()> before_sleep_;
   int reads_without_time_ = 0;
   int sleeps_ = 0;
   int readings_ = 0;
