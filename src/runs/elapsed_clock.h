@@ -1,7 +1,7 @@
 #pragma once
-// Elapsed time, measured on the day clock's monotonic clock. The time of day is for
-// showing and for run_start only: it falls back to 0 at midnight, jumps when the clock is
-// set or summer time begins or ends, and so cannot say how long anything took. The
+// Elapsed time, measured on the day clock's monotonic clock. The time of day goes into
+// run_start only: it falls back to 0 at midnight, jumps when the clock is set or summer
+// time begins or ends, and so cannot say how long anything took. The
 // monotonic clock is never set, so a run or a pause measured with it lasts its length
 // whatever happens to the time of day meanwhile, however long it lasts.
 // Every measurement of elapsed time in the runs goes through an ElapsedClock: the run's
