@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test build bench packages test-packages pipewire-alsa unit-sanitize clean
+.PHONY: run test build bench packages test-packages pipewire-alsa sanitize clean
 
 # Building and running need only the compiler, the libraries and the terminal's files.
 packages:
@@ -23,17 +23,20 @@ build: test-packages
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-unit-sanitize: test-packages
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=ON >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+# With AddressSanitizer (leaks included) and UBSan: the unit tests, and the program with
+# the end-to-end tests that start it (scripts/sanitized-e2e runs those).
+sanitize: test-packages
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target zolt_unit_tests zolt zolt_e2e_tests
 
 # PipeWire's ALSA plugin, unpacked into the build folder beside the installed PipeWire.
 pipewire-alsa: test-packages
 	@./scripts/fetch-pipewire-alsa $(BUILD_DIR)/pipewire-alsa
 
-test: build unit-sanitize pipewire-alsa
+test: build sanitize pipewire-alsa
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+	@./scripts/sanitized-e2e $(SANITIZE_DIR)
 
 bench: build pipewire-alsa
 	@./scripts/run-benchmarks $(BUILD_DIR)

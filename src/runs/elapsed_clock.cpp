@@ -1,56 +1,57 @@
 #include "runs/elapsed_clock.h"
 
 #include <algorithm>
-
-#include "system/single_real.h"
+#include <cmath>
 
 namespace zolt {
 namespace {
 
-constexpr float day_seconds = 86400.0f;
+// The hundredth a reading falls in, rounded down also before the clock's origin.
+std::int64_t hundredth_of(ClockMark mark) {
+  const std::int64_t h = mark.monotonic_ns / nanoseconds_per_hundredth;
+  return mark.monotonic_ns % nanoseconds_per_hundredth < 0 ? h - 1 : h;
+}
 
-// A drop of more than half a day between two readings can only be midnight: the runs
-// read the clock far more often than that, and the clock never runs backwards otherwise.
-constexpr float midnight_drop_seconds = 43200.0f;
+// About 31 years in hundredths: no wait of the program is longer, and the end of one
+// this long still fits the clock's nanoseconds.
+constexpr std::int64_t longest_wait_hundredths = 100'000'000'000;
 
-// The longest single sleep of a wait. Waking at least hourly keeps successive readings
-// far closer than the 12 hours that midnight detection needs, whatever the wait's length.
-constexpr double longest_sleep_seconds = 3600.0;
-
-// A wait never sleeps less than this: below it the clock, which counts hundredths, could
-// not have moved, and the wait would only spin.
+// A wait never sleeps less than this, so that it cannot spin.
 constexpr double shortest_sleep_seconds = 0.001;
+
+// The fewest hundredths that are `seconds` or more once given in single precision.
+std::int64_t hundredths_reaching(float seconds) {
+  const double guess = std::round(static_cast<double>(seconds) * 100.0);
+  std::int64_t k = static_cast<std::int64_t>(
+      std::clamp(guess, 0.0, static_cast<double>(longest_wait_hundredths)));
+  while (k < longest_wait_hundredths && static_cast<float>(k / 100.0) < seconds) ++k;
+  while (k > 0 && static_cast<float>((k - 1) / 100.0) >= seconds) --k;
+  return k;
+}
 
 }  // namespace
 
 ClockMark ElapsedClock::now() {
-  const float seconds = clock_.clock_seconds();
-  if (have_reading_ && seconds < last_seconds_) {
-    const float drop = last_seconds_ - seconds;
-    if (drop > midnight_drop_seconds) {
-      ++day_;
-    } else {
-      set_back_ = checked(set_back_ + drop);
-    }
-  }
-  have_reading_ = true;
-  last_seconds_ = seconds;
-  return ClockMark{day_, seconds, set_back_};
+  return ClockMark{clock_.monotonic_nanoseconds()};
 }
 
 float ElapsedClock::seconds_between(ClockMark from, ClockMark to) {
-  const float within_day = to.seconds - from.seconds;
-  if (to.day == from.day && to.set_back == from.set_back) return within_day;
-  const float days = static_cast<float>(to.day - from.day) * day_seconds;
-  return checked(within_day + days + (to.set_back - from.set_back));
+  // Counts of hundredths far beyond any run's fit a double exactly.
+  const double hundredths = static_cast<double>(hundredth_of(to) - hundredth_of(from));
+  return static_cast<float>(hundredths / 100.0);
 }
 
 void ElapsedClock::wait_until(ClockMark from, float seconds) {
+  if (!(seconds > 0)) return;
+  // The wait ends at the start of the first hundredth that far on: sleeping for the
+  // length itself could end a nanosecond short of it, in the hundredth before.
+  const std::int64_t end_ns =
+      (hundredth_of(from) + hundredths_reaching(seconds)) * nanoseconds_per_hundredth;
   for (;;) {
-    const float passed = seconds_between(from, now());
-    if (passed >= seconds) return;
-    const double left = static_cast<double>(seconds) - static_cast<double>(passed);
-    clock_.sleep_seconds(std::clamp(left, shortest_sleep_seconds, longest_sleep_seconds));
+    const ClockMark at = now();
+    if (!(seconds_between(from, at) < seconds)) return;
+    const double left = static_cast<double>(end_ns - at.monotonic_ns) / 1e9;
+    clock_.sleep_seconds(std::max(left, shortest_sleep_seconds));
   }
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// Elapsed time by the time-of-day clock, across midnight. The day clock falls back from
-// just under 86400 s to 0 at midnight and keeps no day count; this helper counts a day
-// each time a reading is more than 12 hours below the one before it, so a run or a pause
-// measured with it lasts its length also when it crosses midnight, any number of times.
-// A smaller drop is the clock being set back (the end of summer time, a correction): the
-// time it went back is not counted as going back, so that a pause then still ends after
-// its length, not an hour later.
-// Every measurement of elapsed time in the runs goes through one ElapsedClock; it must be
-// read at least every 12 hours (the runs read it after every tone and every pause step).
+// Elapsed time, measured on the day clock's monotonic clock. The time of day goes into
+// run_start only: it falls back to 0 at midnight, jumps when the clock is set or summer
+// time begins or ends, and so cannot say how long anything took. The
+// monotonic clock is never set, so a run or a pause measured with it lasts its length
+// whatever happens to the time of day meanwhile, however long it lasts.
+// Every measurement of elapsed time in the runs goes through an ElapsedClock: the run's
+// length, the minutes remaining, the tone pause and the pulsed run's burst spacing.
 
 #include <cstdint>
 
@@ -15,39 +13,41 @@
 
 namespace zolt {
 
-// A reading of the day clock together with the number of midnights passed since the
-// ElapsedClock that took it was made.
+// One reading of the monotonic clock.
 struct ClockMark {
-  std::int64_t day = 0;
-  float seconds = 0;   // seconds since midnight, as clock_seconds gives them
-  float set_back = 0;  // seconds the clock was set back in all since then
+  std::int64_t monotonic_ns = 0;
 };
+
+// The monotonic clock is read in whole hundredths of a second, as the time of day is
+// built from hundredths: two readings in the same hundredth are no time apart. So the
+// test that a run of 0 minutes makes right after it starts finds no time passed, and it
+// plays its one pass; a pause ends at the first hundredth at or past its length.
+inline constexpr std::int64_t nanoseconds_per_hundredth = 10'000'000;
 
 class ElapsedClock {
  public:
   explicit ElapsedClock(DayClock& clock) : clock_(clock) {}
 
-  // Reads the day clock once and marks the reading with its day.
+  // Reads the monotonic clock once.
   ClockMark now();
 
-  // Seconds from `from` to `to`: the difference of the two readings in single
-  // precision, exactly as the clock's readings subtract, plus 86400 for each day between
-  // them and the time the clock was set back between them. Raises error 6 if the result
-  // overflows.
+  // Seconds from `from` to `to`: the hundredths between them, given in single precision,
+  // the precision in which the runs compare and subtract times.
   static float seconds_between(ClockMark from, ClockMark to);
 
   // Blocks until at least `seconds` have passed since `from`, sleeping on the day clock
-  // and reading it again after each sleep; returns at once when they already have.
+  // and reading the monotonic clock again after each sleep; returns at once when they
+  // already have (a wait of zero, a negative or a NaN length included).
   void wait_until(ClockMark from, float seconds);
+
+  // Blocks until at least `seconds` have passed from now: the tone pause, the pulsed
+  // run's quarter of a second.
+  void wait_seconds(float seconds) { wait_until(now(), seconds); }
 
   DayClock& day_clock() { return clock_; }
 
  private:
   DayClock& clock_;
-  bool have_reading_ = false;
-  std::int64_t day_ = 0;
-  float last_seconds_ = 0;
-  float set_back_ = 0;
 };
 
 }  // namespace zolt

@@ -11,8 +11,8 @@ namespace {
 
 constexpr float seconds_per_minute = 60.0f;
 
-// The day clock counts hundredths: an empty pass sleeps one, after which the clock has
-// moved on and the next test of the run's length can see a different time.
+// An empty pass sleeps a hundredth of a second, so that a run with nothing to play waits
+// out its minutes without spinning.
 constexpr double empty_pass_sleep_seconds = 0.01;
 
 // Rows 5 and 10 of the run screens are cleared with this many blanks.
@@ -34,8 +34,9 @@ float milliseconds_to_ticks(float milliseconds) {
   return divide(milliseconds, milliseconds_per_tick);
 }
 
-RunClock::RunClock(Program& p) : clock_(p.clock), start_(clock_.now()) {
-  p.state.run_start = start_.seconds;
+RunClock::RunClock(Program& p) : clock_(p.clock) {
+  p.state.run_start = p.clock.clock_seconds();
+  start_ = clock_.now();
 }
 
 float RunClock::elapsed_seconds() {
@@ -67,7 +68,7 @@ void abort_check(Program& p) {
 
 void tone_pause(Program& p, ElapsedClock& clock) {
   PlaceScope place(tone_pause_point, "tone pause");
-  clock.wait_until(clock.now(), p.state.pause_seconds);
+  clock.wait_seconds(p.state.pause_seconds);
 }
 
 void finish_screen(Program& p) {

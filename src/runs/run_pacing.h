@@ -23,13 +23,14 @@ float seconds_to_ticks(float seconds);
 // `milliseconds` in clock ticks, unrounded; error 6 when the quotient overflows.
 float milliseconds_to_ticks(float milliseconds);
 
-// The time of one run, measured across midnight. Made once the run's questions are
-// answered and its header is shown: it reads the clock into run_start.
+// The time of one run, measured on the monotonic clock. Made once the run's questions
+// are answered and its header is shown: it keeps the time of day in run_start, and
+// measures the run from the monotonic reading it takes then.
 class RunClock {
  public:
   explicit RunClock(Program& p);
 
-  // Seconds since run_start at this moment.
+  // Seconds since the run started, at this moment.
   float elapsed_seconds();
   // The clock every wait of the run measures with, so it sees each of the run's readings.
   ElapsedClock& clock() { return clock_; }
@@ -45,7 +46,7 @@ class RunClock {
 // sleeps a clock hundredth, so an empty list waits out its minutes without spinning.
 void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass);
 
-// minutes minus the minutes elapsed since run_start, read now.
+// minutes minus the minutes elapsed since the run started, read now.
 float minutes_remaining(Program& p, RunClock& run);
 
 // At `row`, `column` in yellow: "There are ", the minutes remaining through "###.#",
@@ -56,7 +57,7 @@ void show_minutes_remaining(Program& p, RunClock& run, int row, int column);
 // other key is consumed and ignored.
 void abort_check(Program& p);
 
-// Waits until pause_seconds have passed by the clock; reads no key.
+// Waits until pause_seconds have passed on the monotonic clock; reads no key.
 void tone_pause(Program& p, ElapsedClock& clock);
 
 // The end of the list run and the pulsed run: rows 5 and 10 blanked, the finished

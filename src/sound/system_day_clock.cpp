@@ -34,6 +34,12 @@ float SystemDayClock::clock_seconds() {
                         static_cast<int>(now.tv_nsec / nanoseconds_per_hundredth));
 }
 
+std::int64_t SystemDayClock::monotonic_nanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * nanoseconds_per_second + now.tv_nsec;
+}
+
 void SystemDayClock::sleep_seconds(double seconds) {
   if (!(seconds > 0)) return;
   seconds = std::min(seconds, longest_sleep_seconds);

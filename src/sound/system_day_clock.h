@@ -1,6 +1,6 @@
 #pragma once
-// The day clock of the running system: the local time of day (TZ honoured) and sleeps
-// on the monotonic clock.
+// The day clock of the running system: the local time of day (TZ honoured), and
+// readings of and sleeps on CLOCK_MONOTONIC.
 
 #include "sound/day_clock.h"
 
@@ -15,6 +15,8 @@ class SystemDayClock : public DayClock {
  public:
   // The local time of day from the real-time clock, with its hundredths cut, not rounded.
   float clock_seconds() override;
+  // CLOCK_MONOTONIC in nanoseconds.
+  std::int64_t monotonic_nanoseconds() override;
   // Blocks in clock_nanosleep for `seconds` (nothing for zero, negative or NaN),
   // resuming after signals until the time is up.
   void sleep_seconds(double seconds) override;

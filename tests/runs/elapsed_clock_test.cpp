@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "support/virtual_time.h"
@@ -12,85 +13,82 @@ namespace {
 
 using testing::VirtualClock;
 
-// A day clock that gives the readings it was handed, one per call.
-class ReadingList : public DayClock {
- public:
-  explicit ReadingList(std::vector<float> readings) : readings_(std::move(readings)) {}
-  float clock_seconds() override { return readings_.at(next_++); }
-  void sleep_seconds(double) override {}
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+constexpr double hour = 3600.0;
 
- private:
-  std::vector<float> readings_;
-  std::size_t next_ = 0;
-};
-
-std::vector<float> hourly_from(float start, int hours) {
-  std::vector<float> readings;
-  for (int h = 0; h <= hours; ++h) {
-    readings.push_back(static_cast<float>((static_cast<int>(start) + 3600 * h) % 86400));
-  }
-  return readings;
-}
-
-TEST(ElapsedClock, CountsADayEachTimeTheReadingDropsByMoreThanTwelveHours) {
+TEST(ElapsedClock, SecondsBetweenCountsTheHundredthsOfTheMonotonicClock) {
   struct Case {
     const char* name;
-    std::vector<float> readings;
-    float expected_seconds;  // from the first reading to the last
+    std::int64_t from_ns, to_ns;
+    float expected;
   };
+  // An origin a month on, where a time of day in seconds would hold 1/128 s at best:
+  // the difference keeps its hundredths, as it does at the origin.
+  constexpr std::int64_t month_ns = 30 * 86400 * nanoseconds_per_second;
   const std::vector<Case> cases{
-      {"within a day", {36000.0f, 36030.0f, 36050.5f}, 50.5f},
-      {"across midnight", {86399.5f, 0.5f}, 1.0f},
-      {"across midnight in steps", {86390.0f, 86395.0f, 0.0f, 5.0f, 10.0f}, 20.0f},
-      {"two midnights, read hourly", hourly_from(82800.0f, 49), 176400.0f},
-      {"a drop of just over 12 hours", {43200.5f, 0.25f}, 43199.75f},
-      {"a drop of exactly 12 hours is no midnight", {43200.0f, 0.0f, 30.0f}, 30.0f},
-      // Set back: the time goes on from where it stood, neither back nor a day on.
-      {"a clock set back an hour", {10800.0f, 10830.0f, 7230.0f, 7290.0f}, 90.0f},
-      {"set back twice, then midnight", {80000.0f, 79000.0f, 78000.0f, 86399.0f, 1.0f}, 8401.0f},
+      {"no time", 5, 5, 0.0f},
+      {"a tenth of a second", 0, 100'000'000, 0.1f},
+      {"0.04 s a month after the origin", month_ns, month_ns + 40'000'000, 0.04f},
+      {"two readings in one hundredth", month_ns + 1, month_ns + 9'999'999, 0.0f},
+      {"a nanosecond across a hundredth", month_ns - 1, month_ns, 0.01f},
+      {"across the clock's origin", -5'000'000, 5'000'000, 0.01f},
+      {"25 hours and a hundredth", month_ns, month_ns + 90000'010'000'000, 90000.01f},
   };
   for (const Case& c : cases) {
-    ReadingList clock(c.readings);
-    ElapsedClock elapsed(clock);
-    const ClockMark first = elapsed.now();
-    ClockMark last = first;
-    for (std::size_t i = 1; i < c.readings.size(); ++i) last = elapsed.now();
-    EXPECT_EQ(ElapsedClock::seconds_between(first, last), c.expected_seconds) << c.name;
+    EXPECT_EQ(ElapsedClock::seconds_between({c.from_ns}, {c.to_ns}), c.expected) << c.name;
   }
 }
 
-TEST(ElapsedClock, WaitEndsAtTheFirstReadingThatFarOnInSinglePrecision) {
+// The wall clock is set during the wait; the wait ends when its length has passed, to
+// the microsecond, exactly as it would with the wall clock left alone.
+TEST(ElapsedClock, WaitLastsItsLengthWhateverTheWallClockDoes) {
   struct Case {
     const char* name;
     double start_of_day;
     float wait_seconds;
-    double ends_at;  // virtual time of day at which the wait ends, to the hundredth
+    double step_after, step_by;  // the wall clock set `step_by` this long into the wait
   };
   const std::vector<Case> cases{
-      // At 36000 a single holds hundredths only to 1/256 s: 36000.04 reads as
-      // 36000.0390625, which is not yet 0.04 (itself just below 0.04) after the start.
-      {"the reading's rounding delays a 0.04 s wait", 36000.0, 0.04f, 36000.05},
-      {"a 0.1 s wait", 36000.0, 0.1f, 36000.10},
-      {"a wait whose end falls after midnight", 86399.90, 0.1f, 86400.00},
-      {"a wait over two midnights", 82800.0, 108000.0f, 190800.0},
-      {"no wait", 36000.0, 0.0f, 36000.0},
-      {"a negative wait", 36000.0, -1.0f, 36000.0},
+      {"a 0.1 s wait", 36000.0, 0.1f, 0.05, 0.0},
+      {"set back more than 12 hours", 50000.0, 0.1f, 0.05, -13 * hour},
+      {"set back less than 12 hours", 50000.0, 0.1f, 0.05, -11 * hour},
+      {"the end of summer time", 7200.0, 30.0f, 10.0, -hour},
+      {"the start of summer time", 7200.0, 30.0f, 10.0, hour},
+      {"set forward across midnight", 80000.0, 30.0f, 10.0, 8 * hour},
+      {"set back across midnight", 60.0, 30.0f, 10.0, -120.0},
+      {"a wait whose end falls after midnight", 86399.90, 0.2f, 0.0, 0.0},
+      {"a wait over two midnights", 82800.0, 108000.0f, 0.0, 0.0},
+      {"a wait of 0.04 s", 36000.0, 0.04f, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     VirtualClock clock(c.start_of_day);
+    clock.set_wall_clock_at(c.start_of_day + c.step_after, c.step_by);
     ElapsedClock elapsed(clock);
-    elapsed.wait_until(elapsed.now(), c.wait_seconds);
-    EXPECT_GE(clock.now(), c.ends_at - 1e-6) << c.name;
-    EXPECT_LT(clock.now(), c.ends_at + 0.01) << c.name;
+    elapsed.wait_seconds(c.wait_seconds);
+    EXPECT_GE(clock.now() - c.start_of_day, c.wait_seconds * (1 - 1e-7)) << c.name;
+    EXPECT_LT(clock.now() - c.start_of_day, c.wait_seconds + 1e-6) << c.name;
+    EXPECT_DOUBLE_EQ(clock.wall_now() - clock.now(), c.step_by) << c.name;
   }
 }
 
-TEST(ElapsedClock, PauseAcrossAClockSetBackEndsAfterItsLength) {
-  ReadingList clock({7200.0f, 3600.05f, 3600.2f});  // set back an hour during the pause
+TEST(ElapsedClock, WaitOfNoLengthReturnsWithoutSleeping) {
+  for (float seconds : {0.0f, -1.0f, std::nanf("")}) {
+    VirtualClock clock;
+    ElapsedClock elapsed(clock);
+    elapsed.wait_seconds(seconds);
+    EXPECT_EQ(clock.sleeps(), 0) << seconds;
+  }
+}
+
+TEST(ElapsedClock, WaitFromAnEarlierMarkCountsFromThatMark) {
+  VirtualClock clock;
   ElapsedClock elapsed(clock);
   const ClockMark start = elapsed.now();
-  // Ends at the third reading, 0.15 s on: a fourth would be out of the list, and throw.
-  EXPECT_NO_THROW(elapsed.wait_until(start, 0.1f));
+  clock.sleep_seconds(0.3);
+  elapsed.wait_until(start, 0.25f);
+  EXPECT_EQ(clock.sleeps(), 1);  // already over: no further sleep
+  elapsed.wait_until(start, 1.0f);
+  EXPECT_NEAR(clock.now() - 36000.0, 1.0, 1e-6);
 }
 
 }  // namespace

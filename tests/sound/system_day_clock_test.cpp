@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -89,6 +90,19 @@ TEST(SystemDayClock, SleepLastsAtLeastItsTime) {
   clock.sleep_seconds(0);
   clock.sleep_seconds(-1);
   clock.sleep_seconds(std::nan(""));
+}
+
+// The monotonic reading is CLOCK_MONOTONIC's, and a sleep moves it on by its length.
+TEST(SystemDayClock, MonotonicReadingIsTheMonotonicClock) {
+  SystemDayClock clock;
+  const double before = monotonic_seconds();
+  const std::int64_t first = clock.monotonic_nanoseconds();
+  clock.sleep_seconds(0.02);
+  const std::int64_t second = clock.monotonic_nanoseconds();
+  const double after = monotonic_seconds();
+  EXPECT_GE(static_cast<double>(first) * 1e-9, before - 1e-6);
+  EXPECT_GE(second - first, 20'000'000);
+  EXPECT_LE(static_cast<double>(second) * 1e-9, after + 1e-6);
 }
 
 }  // namespace

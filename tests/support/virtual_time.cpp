@@ -32,12 +32,17 @@ Reach reach_of(const RecordedTone& tone, const std::vector<double>& silences) {
 VirtualClock::VirtualClock(double time_of_day_seconds)
     : now_ns_(std::llround(time_of_day_seconds * 1e9)) {}
 
-float VirtualClock::clock_seconds() {
+void VirtualClock::counted_reading() {
   ++readings_;
   if (++reads_without_time_ > spin_readings) {
     throw std::logic_error("the clock is read over and over with no time passing");
   }
-  const std::int64_t of_day = now_ns_ % day_nanoseconds;
+}
+
+float VirtualClock::clock_seconds() {
+  counted_reading();
+  const std::int64_t wall_ns = now_ns_ + wall_offset_ns_;
+  const std::int64_t of_day = (wall_ns % day_nanoseconds + day_nanoseconds) % day_nanoseconds;
   const std::int64_t hundredths_total = of_day / hundredth_nanoseconds;
   const long hundredths = static_cast<long>(hundredths_total % 100);
   const long seconds_total = static_cast<long>(hundredths_total / 100);
@@ -47,7 +52,13 @@ float VirtualClock::clock_seconds() {
   return static_cast<float>(value);
 }
 
+std::int64_t VirtualClock::monotonic_nanoseconds() {
+  counted_reading();
+  return now_ns_;
+}
+
 void VirtualClock::sleep_seconds(double seconds) {
+  if (before_sleep_) before_sleep_();
   ++sleeps_;
   if (seconds > 0) moved(now_ns_ + std::llround(seconds * 1e9));
 }
@@ -57,10 +68,23 @@ void VirtualClock::advance_to(double seconds) {
   if (target > now_ns_) moved(target);
 }
 
+void VirtualClock::set_wall_clock_at(double at, double by_seconds) {
+  wall_steps_.push_back({std::llround(at * 1e9), std::llround(by_seconds * 1e9)});
+  take_wall_steps();
+}
+
+void VirtualClock::take_wall_steps() {
+  while (!wall_steps_.empty() && wall_steps_.front().at_ns <= now_ns_) {
+    wall_offset_ns_ += wall_steps_.front().by_ns;
+    wall_steps_.pop_front();
+  }
+}
+
 void VirtualClock::moved(std::int64_t to_ns) {
   if (to_ns == now_ns_) return;
   now_ns_ = to_ns;
   reads_without_time_ = 0;
+  take_wall_steps();
   if (now() > runaway_seconds) throw std::logic_error("virtual time ran away");
 }
 
