@@ -15,6 +15,8 @@ enum class Point {
   manual_entry,
   list_run,
   range_sweep,
+  explanation_screens,
+  help_screens,
 };
 
 // A one-way transfer to `to`, thrown where the transfer is made from inside a subroutine.

@@ -49,9 +49,11 @@ Point menu_display(Program& p) {
   p.state.choice = p.input.input_number("Make selection and press ENTER ");
 
   // Compared exactly, in this order. Answers whose activities the program does not
-  // offer yet (3, 4, 8, 9 and the hand-over 88) are treated like unknown answers.
+  // offer yet (3, 4 and the hand-over 88) are treated like unknown answers.
   const float choice = p.state.choice;
+  if (choice == 8) return Point::explanation_screens;
   if (choice == 10) quit();
+  if (choice == 9) return Point::help_screens;
   if (choice == 2) return Point::range_sweep;
   if (choice == 1) return Point::manual_entry;
   restart();

@@ -7,6 +7,7 @@
 #include "runs/list_run.h"
 #include "runs/manual_entry.h"
 #include "runs/range_sweep.h"
+#include "shell/information_screens.h"
 #include "shell/main_menu.h"
 
 namespace zolt {
@@ -19,9 +20,13 @@ struct PointEntry {
 };
 
 constexpr std::array point_table{
-    PointEntry{Point::top, top_of_program},        PointEntry{Point::menu_display, menu_display},
-    PointEntry{Point::manual_entry, manual_entry}, PointEntry{Point::list_run, list_run},
+    PointEntry{Point::top, top_of_program},
+    PointEntry{Point::menu_display, menu_display},
+    PointEntry{Point::manual_entry, manual_entry},
+    PointEntry{Point::list_run, list_run},
     PointEntry{Point::range_sweep, range_sweep},
+    PointEntry{Point::explanation_screens, explanation_screens},
+    PointEntry{Point::help_screens, help_screens},
 };
 
 }  // namespace
