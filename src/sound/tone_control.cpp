@@ -114,6 +114,8 @@ void ToneControl::silence_tones() {
   {
     std::lock_guard lock(mutex_);
     schedule_.clear();
+    // The player drops the stream: a tone queued from now on starts a new one.
+    if (stream_ == Stream::running) stream_ = Stream::stopped;
     // Nothing is left to start a stream for: M goes on.
     if (model_clock_.frozen()) model_clock_.run_by_clock(clock_->now_ns());
     ++silence_count_;

@@ -92,6 +92,8 @@ bool TonePlayer::wait_for_tones() {
       std::lock_guard lock(control_.mutex());
       silence_seen_ = control_.silence_count();
       if (!control_.schedule().plan().empty()) return true;
+      // No stream, nothing planned: nothing is left to be heard.
+      if (!control_.schedule().timeline().tone_active()) control_.set_heard(true);
     }
     wake_.wait_until(-1);
   }
@@ -192,9 +194,12 @@ bool TonePlayer::begin_stream() {
       std::lock_guard lock(control_.mutex());
       ToneSchedule& schedule = control_.schedule();
       const double m = control_.advance(now);
+      // A tone that began in M a moment ago (while the last stream was being dropped)
+      // still starts the stream: M holds still for that moment.
+      const double late = static_cast<double>(ns_to_frames(lost_sound_ns, model_rate_hz));
       const PlannedTone* first = nullptr;
       for (const PlannedTone& tone : schedule.plan())
-        if (tone.start >= m - 1) {
+        if (tone.start >= m - late) {
           first = &tone;
           break;
         }

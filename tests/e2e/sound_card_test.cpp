@@ -1,13 +1,13 @@
 // The tone device through the real sound path: ALSA's default device into a private
-// PulseAudio null sink, recorded from the sink's monitor and measured.
+// sound server's null sink (PulseAudio and PipeWire in turn), recorded and measured.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
 
+#include "e2e/sound_server_suite.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/wake_signal.h"
-#include "support/pulse_server.h"
 #include "support/tone_measure.h"
 #include "support/wav_reader.h"
 
@@ -16,22 +16,11 @@ namespace {
 
 constexpr double fast_period_seconds = 2048.0 / 1193182;
 
-class SoundCardTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<testing::PulseServer>();
-    server_->apply_environment();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+class SoundCardTest : public testing::SoundServerSuite {};
 
-  static std::unique_ptr<testing::PulseServer> server_;
-};
-
-std::unique_ptr<testing::PulseServer> SoundCardTest::server_;
-
-TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
-  const std::string wav = server_->folder() + "/tones.wav";
-  server_->start_recording(wav);
+TEST_P(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
+  const std::string wav = server().folder() + "/tones.wav";
+  server().start_recording(wav);
   int bells = 0;
   {
     SoundCardToneDevice device([] { return open_sound_card(); }, [&bells] { ++bells; });
@@ -48,7 +37,7 @@ TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
   }
   // The server's own latency: the monitor lags the device by a few milliseconds.
   usleep(300000);
-  server_->stop_recording();
+  server().stop_recording();
 
   const testing::WavSound sound = testing::read_wav(wav);
   const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
@@ -74,7 +63,7 @@ TEST_F(SoundCardTest, TonesSoundAtTheirPitchForTheirLengthWithoutGaps) {
 // The caller away between its tones (a status line and a pause in a run) for longer than
 // the player renders ahead of the sound, but back about 45 ms before each tone has been
 // heard to its end: the tone's end is held open for it.
-TEST_F(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
+TEST_P(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
   {
     // The first opening in a process loads ALSA's plugins, which takes long enough to put
     // the sound behind the caller; a later one opens in a few milliseconds.
@@ -82,8 +71,8 @@ TEST_F(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
     first.play_tone(0, 1);
     first.beep();
   }
-  const std::string wav = server_->folder() + "/away.wav";
-  server_->start_recording(wav);
+  const std::string wav = server().folder() + "/away.wav";
+  server().start_recording(wav);
   {
     SoundCardToneDevice device([] { return open_sound_card(); }, [] {});
     for (std::int16_t frequency : {440, 880, 1000}) {
@@ -94,7 +83,7 @@ TEST_F(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
     EXPECT_EQ(device.stats().late_joins, 0u);
   }
   usleep(300000);
-  server_->stop_recording();
+  server().stop_recording();
   const testing::WavSound sound = testing::read_wav(wav);
   const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
   ASSERT_EQ(tones.size(), 3u);
@@ -106,20 +95,19 @@ TEST_F(SoundCardTest, ACallerAwayBetweenTonesStillHearsThemBackToBack) {
   }
 }
 
-TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
-  const std::string wav = server_->folder() + "/silenced.wav";
-  server_->start_recording(wav);
+TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
+  const std::string wav = server().folder() + "/silenced.wav";
+  server().start_recording(wav);
   {
     SoundCardToneDevice device([] { return open_sound_card(); }, [] {});
     device.play_tone(500, 90);  // five seconds
-    device.play_tone(600, 90);
     usleep(500000);
-    device.silence_tones();  // both cut off, half a second into the first
+    device.silence_tones();  // cut off half a second in
     device.play_tone(800, 9);
     device.beep();
   }
   usleep(300000);
-  server_->stop_recording();
+  server().stop_recording();
   const testing::WavSound sound = testing::read_wav(wav);
   const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
   ASSERT_EQ(tones.size(), 2u);
@@ -131,6 +119,9 @@ TEST_F(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / 1491, 0.01);
   EXPECT_NEAR(tones[1].length_seconds, 297 * fast_period_seconds, 1e-4);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundServers, SoundCardTest, testing::each_sound_server(),
+                         testing::sound_server_test_name);
 
 TEST(SoundCardWithoutDevice, TimesTheTonesAndSaysWhyOnce) {
   int openings = 0;

@@ -1,24 +1,16 @@
 #include "support/pulse_server.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace zolt::testing {
 namespace {
@@ -28,68 +20,8 @@ namespace {
 constexpr int server_ready_timeout_ms = 20000;
 // parecord connects and delivers its first block in well under a second.
 constexpr int recording_ready_timeout_ms = 10000;
-// A WAV header with the extensible format chunk is 80 bytes at most; anything beyond it
-// is sound data, so the stream is running.
-constexpr off_t wav_header_bytes = 80;
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The current environment with `overrides` set and `removed` taken out.
-std::vector<std::string> child_environment(
-    const std::vector<std::pair<std::string, std::string>>& overrides,
-    const std::vector<std::string>& removed) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool keep = true;
-    for (const auto& [key, value] : overrides) keep = keep && key != name;
-    for (const auto& key : removed) keep = keep && key != name;
-    if (keep) result.push_back(text);
-  }
-  for (const auto& [key, value] : overrides) result.push_back(key + "=" + value);
-  return result;
-}
-
-// Starts `argv` with `env`, its standard output and error into `log_path`.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& log_path) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> vars;
-  for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
-  vars.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed: " + std::string(std::strerror(errno)));
-  if (pid == 0) {
-    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int null_in = open("/dev/null", O_RDONLY);
-    if (log >= 0) {
-      dup2(log, STDOUT_FILENO);
-      dup2(log, STDERR_FILENO);
-    }
-    if (null_in >= 0) dup2(null_in, STDIN_FILENO);
-    execve(args[0], args.data(), vars.data());
-    execvpe(args[0], args.data(), vars.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-void stop_process(pid_t& pid, int signal_number) {
-  if (pid <= 0) return;
-  kill(pid, signal_number);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid = -1;
-}
+// A killed server's clients notice at once; parecord then ends by itself.
+constexpr int recorder_end_timeout_ms = 2000;
 
 // Blocks until the datagram socket receives "READY=1" (the server's readiness
 // notification) or the timeout passes.
@@ -103,11 +35,6 @@ bool wait_for_ready(int socket_fd, int timeout_ms) {
   return false;
 }
 
-off_t file_size(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
-}
-
 }  // namespace
 
 PulseServer::PulseServer() {
@@ -116,12 +43,20 @@ PulseServer::PulseServer() {
   folder_ = pattern;
 
   const std::string socket_path = folder_ + "/pulse/native";
-  std::ofstream(folder_ + "/asound.conf")
-      << "</usr/share/alsa/alsa.conf>\n"
-      << "pcm.!default { type pulse server \"unix:" << socket_path << "\" }\n"
-      << "ctl.!default { type pulse server \"unix:" << socket_path << "\" }\n";
+  std::ofstream(folder_ + "/asound.conf") << private_alsa_configuration(
+      "pcm.!default { type pulse server \"unix:" + socket_path + "\" }\n" +
+      "ctl.!default { type pulse server \"unix:" + socket_path + "\" }\n");
+  try {
+    start_server();
+  } catch (...) {
+    std::filesystem::remove_all(folder_);
+    throw;
+  }
+}
 
+void PulseServer::start_server() {
   const std::string notify_path = folder_ + "/notify";
+  unlink(notify_path.c_str());
   const int notify_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -145,57 +80,33 @@ PulseServer::PulseServer() {
   if (!ready) {
     const std::string log = read_text(folder_ + "/pulseaudio.log");
     stop_process(server_pid_, SIGKILL);
-    std::filesystem::remove_all(folder_);
     throw std::runtime_error("the PulseAudio test server did not start:\n" + log);
   }
 }
 
 PulseServer::~PulseServer() {
+  resume();
   stop_recording();
   stop_process(server_pid_, SIGTERM);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<std::pair<std::string, std::string>> PulseServer::environment() const {
+Environment PulseServer::environment() const {
   return {{"XDG_RUNTIME_DIR", folder_},
           {"PULSE_SERVER", "unix:" + folder_ + "/pulse/native"},
           {"ALSA_CONFIG_PATH", folder_ + "/asound.conf"}};
 }
 
-std::string PulseServer::shell_assignments() const {
-  std::string text;
-  for (const auto& [name, value] : environment()) {
-    if (!text.empty()) text += ' ';
-    text += name + "='" + value + "'";
-  }
-  return text;
-}
-
-void PulseServer::apply_environment() const {
-  for (const auto& [name, value] : environment()) setenv(name.c_str(), value.c_str(), 1);
-}
-
 void PulseServer::start_recording(const std::string& wav_path) {
   stop_recording();
-  std::vector<std::pair<std::string, std::string>> overrides = environment();
-  const auto env = child_environment(overrides, {});
-  const int watch_fd = inotify_init1(IN_CLOEXEC);
+  const auto env = child_environment(environment(), {});
   std::ofstream(wav_path).close();
-  inotify_add_watch(watch_fd, wav_path.c_str(), IN_MODIFY);
   recorder_pid_ = spawn(
       {"/usr/bin/parecord", "--device=" + sink_name_ + ".monitor", "--rate=48000", "--channels=1",
        "--format=float32le", "--file-format=wav", "--latency-msec=10", wav_path},
       env, folder_ + "/parecord.log");
-  pollfd fd{watch_fd, POLLIN, 0};
-  bool running = false;
-  while (!running && poll(&fd, 1, recording_ready_timeout_ms) > 0) {
-    char events[4096];
-    if (read(watch_fd, events, sizeof events) <= 0) break;
-    running = file_size(wav_path) > wav_header_bytes;
-  }
-  close(watch_fd);
-  if (!running) {
+  if (!wait_for_sound_data(wav_path, recorder_pid_, recording_ready_timeout_ms)) {
     stop_process(recorder_pid_, SIGKILL);
     throw std::runtime_error("parecord did not start:\n" + read_text(folder_ + "/parecord.log"));
   }
@@ -203,6 +114,28 @@ void PulseServer::start_recording(const std::string& wav_path) {
 
 void PulseServer::stop_recording() {
   stop_process(recorder_pid_, SIGINT);
+}
+
+void PulseServer::pause() {
+  if (server_pid_ > 0 && !paused_) paused_ = kill(server_pid_, SIGSTOP) == 0;
+}
+
+void PulseServer::resume() {
+  if (server_pid_ > 0 && paused_) kill(server_pid_, SIGCONT);
+  paused_ = false;
+}
+
+void PulseServer::kill_server() {
+  resume();
+  stop_process(server_pid_, SIGKILL);
+  // parecord loses its connection and ends, writing its file's header.
+  if (!reap_within(recorder_pid_, recorder_end_timeout_ms)) stop_process(recorder_pid_, SIGINT);
+}
+
+void PulseServer::restart(const std::string& wav_path) {
+  if (server_pid_ > 0) kill_server();
+  start_server();
+  if (!wav_path.empty()) start_recording(wav_path);
 }
 
 }  // namespace zolt::testing

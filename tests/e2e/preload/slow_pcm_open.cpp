@@ -1,0 +1,36 @@
+// Preloaded into a program under test (LD_PRELOAD), this makes every snd_pcm_open take
+// ZOLT_TEST_OPEN_DELAY_MS milliseconds longer before it opens the device as asked, as a
+// busy sound server does. Unset, empty or not a number means no delay.
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+using PcmOpen = int (*)(snd_pcm_t**, const char*, snd_pcm_stream_t, int);
+
+long open_delay_ms() {
+  const char* text = std::getenv("ZOLT_TEST_OPEN_DELAY_MS");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  return *end == '\0' && ms > 0 ? ms : 0;
+}
+
+void sleep_ms(long ms) {
+  timespec left{ms / 1000, ms % 1000 * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+extern "C" int snd_pcm_open(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t stream, int mode) {
+  static const auto real_open = reinterpret_cast<PcmOpen>(dlsym(RTLD_NEXT, "snd_pcm_open"));
+  if (real_open == nullptr) return -ENOSYS;
+  sleep_ms(open_delay_ms());
+  return real_open(pcm, name, stream, mode);
+}
