@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/information_pages.h"
 #include "sound/tone_rules.h"
 #include "support/temp_folder.h"
 #include "system/files_fixture.h"
@@ -95,6 +96,22 @@ TEST_F(ExampleSets, ReadBackAsTheirListsOfPlayableTones) {
       EXPECT_GT(seconds, 0) << frequency;
     }
   }
+}
+
+// The help's last page names example sets ("... the set OCTAVES."); each one it names is
+// shipped.
+TEST_F(ExampleSets, EverySetTheHelpNamesIsShipped) {
+  int named = 0;
+  for (std::string_view row : help_page_2()) {
+    const std::size_t at = row.find("the set ");
+    if (at == std::string_view::npos) continue;
+    std::string_view name = row.substr(at + 8);
+    name = name.substr(0, name.find_first_of(". "));
+    ++named;
+    EXPECT_TRUE(std::ifstream(std::string(ZOLT_EXAMPLES_DIR) + "/" + std::string(name) + ".ZLT"))
+        << name;
+  }
+  EXPECT_EQ(named, 2);
 }
 
 }  // namespace
