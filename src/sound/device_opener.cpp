@@ -5,7 +5,14 @@
 
 namespace zolt {
 
-DeviceOpener::DeviceOpener(Open open) : open_(std::move(open)) {}
+DeviceOpener::DeviceOpener(Open open, std::function<void()> done) : open_(std::move(open)) {
+  attempt_->done = std::move(done);
+}
+
+DeviceOpener::~DeviceOpener() {
+  std::lock_guard lock(attempt_->mutex);
+  attempt_->done = nullptr;
+}
 
 void DeviceOpener::start() {
   {
@@ -27,6 +34,7 @@ void DeviceOpener::start() {
     attempt->failure = failure;
     attempt->busy = false;
     attempt->done_changed.notify_all();
+    if (attempt->done) attempt->done();
   }).detach();
 }
 

@@ -19,7 +19,12 @@ class DeviceOpener {
   // Opens the device or throws PcmFailure with the reason.
   using Open = std::function<std::unique_ptr<PcmOutput>()>;
 
-  explicit DeviceOpener(Open open);
+  // `done` is called (on the opening thread) when an attempt ends, while this opener
+  // lives: the player wakes to take the device.
+  DeviceOpener(Open open, std::function<void()> done);
+  ~DeviceOpener();
+  DeviceOpener(const DeviceOpener&) = delete;
+  DeviceOpener& operator=(const DeviceOpener&) = delete;
 
   // Starts an attempt unless one is under way or its device has not been taken.
   void start();
@@ -37,6 +42,7 @@ class DeviceOpener {
     bool busy = false;
     std::unique_ptr<PcmOutput> device;
     std::string failure;
+    std::function<void()> done;
   };
   Open open_;
   std::shared_ptr<Attempt> attempt_ = std::make_shared<Attempt>();

@@ -1,8 +1,8 @@
 #pragma once
 // The tone device on the sound card: the tone queue of ToneControl, played by a player
-// thread (TonePlayer) through ALSA's default device. Constructing it opens nothing: the
-// player opens the device when the first tone starts, so that start-up stays instant.
-// Without a device the tones are timed exactly as if they were heard.
+// thread (TonePlayer) through ALSA's default device. Constructing it starts opening the
+// device in the background, so that start-up stays instant and the first tone need not
+// wait for it. Without a device the tones are timed exactly as if they were heard.
 
 #include <functional>
 #include <memory>

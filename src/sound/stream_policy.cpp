@@ -14,15 +14,14 @@ std::int64_t frames_to_ns(std::int64_t frames, int rate_hz) {
   return static_cast<std::int64_t>(static_cast<__int128>(frames) * ns_per_second / rate_hz);
 }
 
-std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t written, std::size_t period,
+std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::size_t period,
                                 int rate_hz) {
-  const std::int64_t reported = std::max<std::int64_t>(delay - written, 0);
+  const std::int64_t reported = std::max<std::int64_t>(delay - buffered, 0);
   return reported + static_cast<std::int64_t>(period) + ns_to_frames(lead_margin_ns, rate_hz);
 }
 
-bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued,
-                                         std::int64_t written, std::size_t buffer,
-                                         std::size_t period) {
+bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued, std::int64_t written,
+                                         std::size_t buffer, std::size_t period) {
   return written > 0 && 2 * static_cast<std::int64_t>(queued) < written &&
          room + period / 2 >= buffer;
 }

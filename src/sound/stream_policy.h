@@ -30,19 +30,22 @@ inline constexpr std::int64_t lead_margin_ns = 10'000'000;
 // the stream is moved on by what was lost rather than holding the model still.
 inline constexpr std::int64_t lost_sound_ns = 100'000'000;
 
+// The longest a stream's start may wait to be heard with M held still; a device silent
+// for longer is followed by the clock until it plays (or counts as stalled).
+inline constexpr std::int64_t stream_start_hold_ns = 500'000'000;
+
 std::int64_t ns_to_frames(std::int64_t ns, int rate_hz);
 std::int64_t frames_to_ns(std::int64_t frames, int rate_hz);
 
-// L in frames for a stream whose first `written` frames left `delay` frames reported
-// right after they were written.
-std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t written, std::size_t period,
+// L in frames for a stream first heard with a delay of `delay` frames while its buffer
+// held `buffered`: the server's latency beyond the buffer, one period and the margin.
+std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::size_t period,
                                 int rate_hz);
 
 // True when a device took `written` frames of a fresh stream faster than it can play
 // them: nothing of them is pending and its whole buffer is free.
-bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued,
-                                         std::int64_t written, std::size_t buffer,
-                                         std::size_t period);
+bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued, std::int64_t written,
+                                         std::size_t buffer, std::size_t period);
 
 // What a look at the device does with the model's time.
 enum class Follow {

@@ -97,7 +97,8 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   }
   heard_ = false;
   if (queue_observer_)
-    queue_observer_({.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = now});
+    queue_observer_(
+        {.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = now});
 }
 
 void ToneControl::beep() {

@@ -42,10 +42,10 @@ class ToneControl {
 
   // What a queued tone met, for tests that compare the sound with the model's timeline.
   struct Queued {
-    double at = 0;             // M when the tone was queued
-    double previous_end = 0;   // where the tone queued before it ends
-    bool starts_run = false;   // the device was off: the tone starts at `at`
-    std::int64_t at_ns = 0;    // the monotonic time of the queueing
+    double at = 0;            // M when the tone was queued
+    double previous_end = 0;  // where the tone queued before it ends
+    bool starts_run = false;  // the device was off: the tone starts at `at`
+    std::int64_t at_ns = 0;   // the monotonic time of the queueing
   };
 
   // `wake_player` is called (without the lock) when the player should look again;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/blep_table.h"
 #include "sound/paced_pcm_output.h"
 
 namespace zolt {
@@ -24,7 +25,10 @@ constexpr double waiter_jump_frames = 48;
 
 TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
                        StreamTimes times)
-    : control_(control), wake_(wake), opener_(std::move(open_device)), times_(times) {
+    : control_(control),
+      wake_(wake),
+      opener_(std::move(open_device), [&wake] { wake.notify(); }),
+      times_(times) {
   {
     std::lock_guard lock(control_.mutex());
     silence_seen_ = control_.silence_count();
@@ -63,11 +67,11 @@ void TonePlayer::tell(const std::string& text) {
 }
 
 void TonePlayer::run() {
+  prepare();
   while (wait_for_tones()) {
     if (!output_ && !tried_first_open_) {
       tried_first_open_ = true;
       last_try_ns_ = monotonic_ns();
-      opener_.start();
       take_device(monotonic_ns() + times_.first_open_ns);
     }
     if (!output_) {
@@ -83,6 +87,14 @@ void TonePlayer::run() {
       // Ending anyway: what the device still held is of no more use.
     }
   }
+}
+
+// What the first tone would otherwise wait for: the device opening (loading its plugins,
+// reaching a sound server) and the band-limiting table of the rate devices are asked for
+// (about 0.1 s of computing), both made while the program starts up.
+void TonePlayer::prepare() {
+  opener_.start();
+  BlepTable::for_rate(model_rate_hz);
 }
 
 bool TonePlayer::wait_for_tones() {
@@ -160,7 +172,8 @@ void TonePlayer::time_by_clock() {
       opener_.start();
     }
     if (take_device(-1)) return;
-    if (opener_.busy()) deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
+    if (opener_.busy())
+      deadline = deadline < 0 ? now + retry_look_ns : std::min(deadline, now + retry_look_ns);
     wake_.wait_until(deadline);
   }
 }
@@ -226,11 +239,29 @@ bool TonePlayer::begin_stream() {
   }
 }
 
-void TonePlayer::on_first_write(const PcmOutput::Levels& levels) {
-  lead_ = stream_lead_frames(static_cast<std::int64_t>(levels.queued), written_,
-                             output_->period_frames(), output_->rate_hz());
+// L is taken when the stream is first heard: a server reports its latency beyond the
+// buffer only once it plays.
+void TonePlayer::on_first_heard(const PcmOutput::Levels& levels) {
+  const std::size_t buffered =
+      output_->buffer_frames() - std::min(levels.room, output_->buffer_frames());
+  lead_ = stream_lead_frames(static_cast<std::int64_t>(levels.queued),
+                             static_cast<std::int64_t>(buffered), output_->period_frames(),
+                             output_->rate_hz());
   lead_known_ = true;
   note([this](PlayerStats& s) { s.lead_frames = lead_; });
+}
+
+// Until the stream is heard, M stands still at its start, as it does while a device
+// opens, so that the first tone's count starts with its sound; a device silent for
+// longer than the hold is followed by the clock until it plays.
+void TonePlayer::hold_until_heard(std::int64_t now) {
+  ModelClock& clock = control_.model_clock();
+  if (now - stats().last_start_ns < stream_start_hold_ns) {
+    if (!clock.frozen()) clock.freeze(now);
+  } else if (clock.frozen()) {
+    clock.run_by_clock(now);
+    control_.notify_waiters();
+  }
 }
 
 // A device that has taken far more than it could have played since the stream began
@@ -312,10 +343,7 @@ bool TonePlayer::stream_step() {
     leave_device("the device stopped taking sound");
     return false;
   }
-  if (written_ > 0 && !lead_known_) {
-    on_first_write(levels);
-    return true;
-  }
+  if (moved && !lead_known_) on_first_heard(levels);
   const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
   std::size_t frames = 0;
   std::int64_t deadline = 0;
@@ -324,7 +352,10 @@ bool TonePlayer::stream_step() {
   {
     std::lock_guard lock(control_.mutex());
     ToneSchedule& schedule = control_.schedule();
-    if (lead_known_) follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
+    if (lead_known_)
+      follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
+    else if (written_ > 0)
+      hold_until_heard(now);
     const double m = control_.advance(now);
     const bool active = schedule.timeline().tone_active();
     if (!active && !control_.heard() && !stream_->in_run() &&
@@ -333,21 +364,21 @@ bool TonePlayer::stream_step() {
     const bool next_known = schedule.planned(stream_->next_serial()) != nullptr;
     const bool sound_known = stream_->in_run() || next_known;
     const std::size_t renderable = stream_->renderable(schedule, m, output_->buffer_frames());
-    frames = frames_to_write(renderable, levels.room, sound_known,
-                             output_->period_frames());
+    frames = frames_to_write(renderable, levels.room, sound_known, output_->period_frames());
     if (frames > 0) frames = stream_->render(block_.data(), frames, schedule, m);
     if (sound_known || active || !control_.heard()) quiet_since_ns_ = now;
     quiet_over = frames == 0 && now - quiet_since_ns_ >= times_.quiet_stop_ns;
     if (quiet_over) control_.set_stream(ToneControl::Stream::stopped);
     for_room = sound_known && renderable > levels.room;
-    deadline = next_look(m, levels.queued, now);
+    deadline = next_look(m, levels.queued, for_room, now);
   }
   if (quiet_over) {
     output_->drain();
     return false;
   }
   if (frames > 0) {
-    if (written_ == 0) note([now](PlayerStats& s) {
+    if (written_ == 0)
+      note([now](PlayerStats& s) {
         s.last_start_ns = now;
         ++s.starts;
         s.sound_card = true;
@@ -362,10 +393,10 @@ bool TonePlayer::stream_step() {
 }
 
 // When to look at the device again (lock held): when a period of room is free for sound
-// that is known, when M reaches the end of a tone held open, when M has moved half a
-// period past the silence written, when the last tone has been heard, when the quiet
-// stops the stream, or when a device standing still counts as stalled.
-std::int64_t TonePlayer::next_look(double m, std::size_t queued, std::int64_t now) {
+// that is known (polled where the device can be), when M reaches the end of a tone held open, when
+// M has moved half a period past the silence written, when the last tone has been heard, when the
+// quiet stops the stream, or when a device standing still counts as stalled.
+std::int64_t TonePlayer::next_look(double m, std::size_t queued, bool for_room, std::int64_t now) {
   const ModelClock& clock = control_.model_clock();
   const ToneSchedule& schedule = control_.schedule();
   const int rate = output_->rate_hz();
@@ -380,9 +411,8 @@ std::int64_t TonePlayer::next_look(double m, std::size_t queued, std::int64_t no
     sooner(clock.time_of(*held, now));
   } else if (!stream_->in_run()) {
     deadline = now + times_.quiet_stop_ns;
-    sooner(clock.time_of(std::max(m, stream_->model_position()) +
-                             static_cast<double>(period) / (2 * ratio),
-                         now));
+    sooner(clock.time_of(
+        std::max(m, stream_->model_position()) + static_cast<double>(period) / (2 * ratio), now));
     sooner(quiet_since_ns_ + times_.quiet_stop_ns);
   }
   if (!control_.heard() && !schedule.timeline().tone_active()) {
@@ -390,6 +420,9 @@ std::int64_t TonePlayer::next_look(double m, std::size_t queued, std::int64_t no
     sooner(now + frames_to_ns(std::max<std::int64_t>(static_cast<std::int64_t>(left), 0), rate));
   }
   if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
+  // Sound waiting for room: a device without descriptors to poll has a period of room
+  // a period from now at the latest.
+  if (for_room) sooner(now + frames_to_ns(period, rate));
   return std::max(deadline, now + min_sleep_ns);
 }
 

@@ -46,7 +46,8 @@ class TonePlayer {
   // Opens the sound device; throws PcmFailure with the reason when there is none.
   using OpenDevice = DeviceOpener::Open;
 
-  // Starts the thread, which waits for the first tone; nothing is opened yet.
+  // Starts the thread, which opens the device in the background and waits for the first
+  // tone.
   TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
              StreamTimes times = {});
   // Stops the thread, dropping what the device holds.
@@ -60,6 +61,7 @@ class TonePlayer {
 
  private:
   void run();
+  void prepare();
   bool wait_for_tones();
   void time_by_clock();
   bool take_device(std::int64_t deadline_ns);
@@ -67,10 +69,11 @@ class TonePlayer {
   void play_stream();
   bool begin_stream();
   bool stream_step();
-  void on_first_write(const PcmOutput::Levels& levels);
+  void on_first_heard(const PcmOutput::Levels& levels);
+  void hold_until_heard(std::int64_t now);
   void check_pace(std::int64_t heard, std::int64_t now);
   void follow_device(double heard_model, bool moved, std::int64_t now);
-  std::int64_t next_look(double m, std::size_t queued, std::int64_t now);
+  std::int64_t next_look(double m, std::size_t queued, bool for_room, std::int64_t now);
   void sleep_until(std::int64_t deadline_ns, bool for_room);
   void note(const std::function<void(PlayerStats&)>& change);
   void tell(const std::string& text);

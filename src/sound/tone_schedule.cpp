@@ -34,8 +34,8 @@ bool ToneSchedule::advance_to(double m) {
     const FastPeriodStep step = timeline_.on_fast_period();
     ++next_tick_;
     if (step == FastPeriodStep::switched_off && !plan_.empty()) plan_.back().ends_run = true;
-    changed = changed || step != FastPeriodStep::goes_on ||
-              timeline_.caller_may_queue() != could_queue;
+    changed =
+        changed || step != FastPeriodStep::goes_on || timeline_.caller_may_queue() != could_queue;
   }
   return changed;
 }

@@ -66,9 +66,9 @@ class ToneSchedule {
 
   int rate_hz_;
   ToneTimeline timeline_;
-  std::int64_t origin_ = 0;      // the run's first sample
-  std::int64_t next_tick_ = 0;   // the first fast period not yet run
-  std::int64_t end_tick_ = 0;    // the fast period where the last queued tone ends
+  std::int64_t origin_ = 0;     // the run's first sample
+  std::int64_t next_tick_ = 0;  // the first fast period not yet run
+  std::int64_t end_tick_ = 0;   // the fast period where the last queued tone ends
   std::deque<PlannedTone> plan_;
   std::uint64_t next_serial_ = 1;
   double last_end_ = 0;

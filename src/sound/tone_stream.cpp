@@ -72,8 +72,8 @@ std::size_t ToneStream::render(float* out, std::size_t frames, ToneSchedule& sch
       continue;
     }
     if (done == frames || position() >= next.limit) return done;
-    const auto chunk = std::min<std::size_t>(frames - done,
-                                             static_cast<std::size_t>(next.limit - position()));
+    const auto chunk =
+        std::min<std::size_t>(frames - done, static_cast<std::size_t>(next.limit - position()));
     renderer_.render(out + done, chunk);
     done += chunk;
   }

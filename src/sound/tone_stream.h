@@ -27,8 +27,7 @@ class ToneStream {
   // Drops from the plan the tones it is done with.
   std::size_t render(float* out, std::size_t frames, ToneSchedule& schedule, double silence_limit);
   // How many samples render() would give now, at most `cap`.
-  std::size_t renderable(const ToneSchedule& schedule, double silence_limit,
-                         std::size_t cap) const;
+  std::size_t renderable(const ToneSchedule& schedule, double silence_limit, std::size_t cap) const;
 
   // A stream begins with `tone`: the renderer stands silent at its start, wherever it
   // stood before (nothing is settling in a fresh stream).

@@ -1,11 +1,14 @@
 #include "sound/tone_player.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "sound/sound_card_tone_device.h"
+#include "sound/wake_signal.h"
+#include "support/model_pcm_output.h"
 
 namespace zolt {
 namespace {
@@ -41,6 +44,127 @@ TEST(TonePlayer, ADeviceThatStopsTakingSoundIsLeftAndTheTonesAreTimedWithoutIt) 
   EXPECT_FALSE(device.stats().sound_card);
   EXPECT_NE(device.closing_notice().find("the device stopped taking sound"), std::string::npos)
       << device.closing_notice();
+}
+
+// The player against a model device in real time, with the stream's times shortened.
+// Times measured are lower bounds (a loaded machine only makes them longer), except
+// where the timeline must not have frozen.
+constexpr double fast_period_ms = 2048.0 / 1193182 * 1000;
+constexpr double tick_ms = 33 * fast_period_ms;  // 56.6 ms
+constexpr std::int64_t frames_per_tick = 2719;   // 33 fast periods at 48 kHz
+constexpr StreamTimes short_times{200'000'000, 200'000'000, 3'000'000'000, 2'500'000'000};
+
+double ms_since(std::int64_t start_ns) {
+  return (monotonic_ns() - start_ns) / 1e6;
+}
+
+struct ModelDevice {
+  explicit ModelDevice(StreamTimes times = short_times)
+      : model(std::make_shared<testing::DeviceModel>()),
+        device([m = model] { return testing::open_model_device(m); }, [] {}, times) {}
+  std::shared_ptr<testing::DeviceModel> model;
+  SoundCardToneDevice device;
+};
+
+// However long the device takes to open, the first tone's counts start with its sound:
+// the second play_tone waits for the first tone, which is heard whole.
+TEST(TonePlayer, ASlowOpeningDelaysTheRunButTheSecondToneStillWaits) {
+  for (int delay_ms : {0, 150, 600}) {
+    SCOPED_TRACE(::testing::Message() << "opening takes " << delay_ms << " ms");
+    auto model = std::make_shared<testing::DeviceModel>();
+    model->open_delay_ms = delay_ms;
+    const std::int64_t start = monotonic_ns();
+    SoundCardToneDevice device([model] { return testing::open_model_device(model); }, [] {},
+                               short_times);
+    device.play_tone(440, 2);
+    device.play_tone(550, 2);  // released with one fast period of 440 left in M
+    // M runs the lead L ahead of what is heard.
+    const double lead_ms = device.stats().lead_frames / 48.0;
+    EXPECT_GE(ms_since(start), delay_ms + 2 * tick_ms - lead_ms - 2 * fast_period_ms);
+    device.beep();
+    EXPECT_EQ(model->openings, 1);
+    EXPECT_GE(model->sound_of(1), 4 * frames_per_tick * 95 / 100);
+    EXPECT_EQ(device.closing_notice(), "");
+  }
+}
+
+// A device slower to open than the first tone waits for: the tones are timed by the
+// clock meanwhile, and the device takes over at the first tone that starts after it
+// opened. Nothing is said: no sound was lost for a fault.
+TEST(TonePlayer, ADeviceSlowerThanTheFirstToneWaitsForIsTakenAtALaterTone) {
+  StreamTimes times = short_times;
+  times.first_open_ns = 100'000'000;
+  auto model = std::make_shared<testing::DeviceModel>();
+  model->open_delay_ms = 400;
+  const std::int64_t start = monotonic_ns();
+  SoundCardToneDevice device([model] { return testing::open_model_device(model); }, [] {}, times);
+  device.play_tone(440, 9);  // timed by the clock from 100 ms on
+  device.play_tone(550, 9);
+  EXPECT_GE(ms_since(start), 100 + 9 * tick_ms - 2 * fast_period_ms);
+  device.play_tone(660, 9);
+  device.beep();
+  EXPECT_EQ(model->openings, 1);
+  EXPECT_TRUE(device.stats().sound_card);
+  // 550 and 660 were heard, not 440, which began before the device was there.
+  EXPECT_GE(model->sound_of(1), 18 * frames_per_tick * 95 / 100);
+  EXPECT_LE(model->sound_of(1), 18 * frames_per_tick * 105 / 100);
+  EXPECT_EQ(device.closing_notice(), "");
+}
+
+// A device that stalls or dies mid-run is left; the tones go on timed by the clock (the
+// run is not held up by more than the stall check), and the next run hears them again
+// through a fresh opening.
+TEST(TonePlayer, ADeviceThatStallsOrDiesIsLeftAndTheNextRunIsHeardAgain) {
+  for (bool death : {false, true}) {
+    SCOPED_TRACE(death ? "the device dies" : "the device stalls");
+    ModelDevice d;
+    d.model->faulty_opening = 1;
+    d.model->fault_after_ns = 150'000'000;
+    d.model->fault_is_death = death;
+    d.device.play_tone(440, 2);  // let the opening settle
+    d.device.beep();
+    const std::int64_t start = monotonic_ns();
+    for (int i = 0; i < 10; ++i) d.device.play_tone(static_cast<std::int16_t>(500 + 10 * i), 2);
+    d.device.beep();
+    const double run_ms = ms_since(start);
+    EXPECT_GE(run_ms, 10 * 2 * tick_ms - 2 * fast_period_ms);
+    EXPECT_LT(run_ms, 10 * 2 * tick_ms + 600);
+    const std::string notice = d.device.closing_notice();
+    EXPECT_NE(notice.find(death ? "the model device died" : "the device stopped taking sound"),
+              std::string::npos)
+        << notice;
+    EXPECT_FALSE(d.device.stats().sound_card);
+
+    usleep(300000);  // past the retry time: the next run tries the device again
+    d.device.play_tone(800, 4);
+    d.device.play_tone(900, 4);
+    d.device.beep();
+    EXPECT_EQ(d.model->openings, 2);
+    EXPECT_TRUE(d.device.stats().sound_card);
+    EXPECT_GE(d.model->sound_of(2), 8 * frames_per_tick * 95 / 100);
+  }
+}
+
+// A server that hears its samples long after taking them (its latency beyond the
+// buffer, not yet in its delay when the stream starts) is neither a stall nor lost sound:
+// the lead takes it in, and the tones joined in time are heard whole, without a gap.
+TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
+  ModelDevice d;
+  d.model->latency_frames = 7200;  // 150 ms
+  const std::int64_t start = monotonic_ns();
+  d.device.play_tone(440, 4);
+  d.device.play_tone(550, 4);
+  // Released the lead L (now the latency too) before 440 is heard to its end.
+  const double lead_ms = d.device.stats().lead_frames / 48.0;
+  EXPECT_GE(ms_since(start), 4 * tick_ms - lead_ms - 2 * fast_period_ms);
+  d.device.play_tone(660, 4);
+  d.device.beep();
+  const PlayerStats stats = d.device.stats();
+  EXPECT_EQ(stats.lost_sound, 0u);
+  EXPECT_GE(stats.lead_frames, 7200);
+  EXPECT_EQ(d.model->openings, 1);
+  EXPECT_GE(d.model->sound_of(1), 12 * frames_per_tick * 95 / 100);
+  EXPECT_EQ(d.device.closing_notice(), "");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// A sound device played in real time by the monotonic clock, whose faults a test sets:
+// it can open slowly, hear its samples late (a sound server's latency beyond its buffer),
+// stall (stop taking samples) or die (fail every call). Each opening makes a fresh
+// device; the model counts them and the sound each one was given.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sound/pcm_output.h"
+
+namespace zolt::testing {
+
+struct DeviceModel {
+  // Set before the opening they apply to.
+  std::atomic<int> open_delay_ms{0};
+  std::atomic<std::int64_t> latency_frames{0};
+  // The opening whose device stalls or dies (1 = the first), and how long after its
+  // first write; 0: none.
+  std::atomic<int> faulty_opening{0};
+  std::atomic<std::int64_t> fault_after_ns{0};
+  std::atomic<bool> fault_is_death{false};
+
+  std::atomic<int> openings{0};
+  // Per opening, the frames of sound (not silence) written to its device.
+  std::mutex mutex;
+  std::vector<std::int64_t> sound_frames;
+
+  std::int64_t sound_of(int opening);
+};
+
+// The function the player opens devices with, on `model`.
+std::unique_ptr<PcmOutput> open_model_device(const std::shared_ptr<DeviceModel>& model);
+
+}  // namespace zolt::testing
