@@ -4,7 +4,12 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test build bench packages test-packages pipewire-alsa sanitize clean
+PREFIX ?= /usr/local
+# The folder `make run` starts the program in: the sets a user saves stay out of the
+# sources. It starts with copies of the example sets.
+RUN_DIR ?= sets
+
+.PHONY: program run install test build bench packages test-packages pipewire-alsa sanitize clean
 
 # Building and running need only the compiler, the libraries and the terminal's files.
 packages:
@@ -14,10 +19,17 @@ packages:
 test-packages:
 	@./scripts/ensure-packages test
 
-run: packages
+program: packages
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zolt
-	@./$(BUILD_DIR)/zolt
+
+run: program
+	@[ -d $(RUN_DIR) ] || { mkdir -p $(RUN_DIR) && cp examples/*.ZLT $(RUN_DIR)/; }
+	@cd $(RUN_DIR) && $(abspath $(BUILD_DIR))/zolt
+
+# The program, its manual page and the example sets under PREFIX, staged under DESTDIR.
+install: program
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 build: test-packages
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -23,6 +23,8 @@ enum class Point {
   new_set,
   no_sets_handler,       // the listing's error trap: the message, then new_set
   invalid_name_handler,  // the set menu's error trap: the message, then set_menu
+  explanation_screens,
+  help_screens,
 };
 
 // A one-way transfer to `to`, thrown where the transfer is made from inside a subroutine.

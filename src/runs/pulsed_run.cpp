@@ -74,7 +74,7 @@ bool pulse_pass(Program& p, RunClock& run) {
     enter_step(pulsed_run_point, "pulsed run burst");
     p.tones.play_tone(round_to_int16(entry.freq), p.state.pulse_ticks);
     enter_step(pulsed_run_point, "pulsed run burst spacing");
-    run.clock().wait_until(run.clock().now(), burst_spacing_seconds);
+    run.clock().wait_seconds(burst_spacing_seconds);
   }
   return n >= 1;
 }

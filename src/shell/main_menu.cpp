@@ -48,10 +48,11 @@ Point menu_display(Program& p) {
   for (std::string_view row : menu_rows) p.screen.print_text(row, Ending::end_line);
   p.state.choice = p.input.input_number("Make selection and press ENTER ");
 
-  // Compared exactly, in this order. Answers whose activities the program does not
-  // offer yet (8 and 9) are treated like unknown answers.
+  // Compared exactly, in this order; any other answer redraws the menu.
   const float choice = p.state.choice;
+  if (choice == 8) return Point::explanation_screens;
   if (choice == 10) quit();
+  if (choice == 9) return Point::help_screens;
   if (choice == 88) {
     // Not shown in the menu: the program "c" in the current folder takes over.
     enter_step(200, "hand-over");

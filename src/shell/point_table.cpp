@@ -12,6 +12,7 @@
 #include "sets/set_listing.h"
 #include "sets/set_menu.h"
 #include "sets/set_viewer.h"
+#include "shell/information_screens.h"
 #include "shell/main_menu.h"
 
 namespace zolt {
@@ -37,6 +38,8 @@ constexpr std::array point_table{
     PointEntry{Point::new_set, new_set},
     PointEntry{Point::no_sets_handler, no_sets_handler},
     PointEntry{Point::invalid_name_handler, invalid_name_handler},
+    PointEntry{Point::explanation_screens, explanation_screens},
+    PointEntry{Point::help_screens, help_screens},
 };
 
 }  // namespace

@@ -84,6 +84,22 @@ TEST(MainMenu, EightyEightWithoutCExeIsFileNotFoundAtTheMenusPoint) {
   EXPECT_TRUE(f.process_calls.empty());
 }
 
+TEST(MainMenu, AnswersEightAndNineGoToTheInformationScreens) {
+  const struct {
+    std::string_view answer;
+    Point expected;
+  } cases[] = {
+      {"8", Point::explanation_screens},
+      {"8.0", Point::explanation_screens},
+      {"9", Point::help_screens},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture f;
+    f.keys.type(c.answer).type("\r");
+    EXPECT_EQ(menu_display(f.program), c.expected) << "answer '" << c.answer << "'";
+  }
+}
+
 TEST(MainMenu, DrawsTheMenuInYellowOnBlueAndAsksOnRow21) {
   ProgramFixture f(FixtureSetup{.after_top = false});
   answer_menu(f, "5");

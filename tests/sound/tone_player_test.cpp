@@ -114,6 +114,9 @@ TEST(TonePlayer, ADeviceSlowerThanTheFirstToneWaitsForIsTakenAtALaterTone) {
   times.first_open_ns = 100'000'000;
   auto model = std::make_shared<testing::DeviceModel>();
   model->open_delay_ms = 400;
+  // The band-limiting table made beforehand: made by the player at its start it takes
+  // longer than the device's opening in a slow (sanitized) build, and 440 is heard.
+  BlepTable::for_rate(model_rate_hz);
   const std::int64_t start = monotonic_ns();
   SoundCardToneDevice device([model] { return testing::open_model_device(model); }, [] {}, times);
   device.play_tone(440, 9);  // timed by the clock from 100 ms on
