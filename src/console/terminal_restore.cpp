@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "system/unfinished_saves.h"
 #include "system/write_all.h"
 
 namespace zolt::terminal_restore {
@@ -19,7 +20,12 @@ constexpr std::size_t move_slots = 64;
 // CAN ends any escape sequence the program was in the middle of writing.
 constexpr char cancel = '\x18';
 
-constexpr std::array<int, 3> signals = {SIGTERM, SIGHUP, SIGINT};
+// The signals whose default action ends the program, but for SIGPIPE and SIGXFSZ, and
+// the real-time signals SIGRTMIN to SIGRTMAX (numbered at run time).
+constexpr std::array<int, 20> ending_signals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,   SIGPWR,
+};
 
 struct Prepared {
   int fd = -1;
@@ -29,7 +35,6 @@ struct Prepared {
   char moves[move_slots][move_bytes] = {};
   std::size_t move_lengths[move_slots] = {};
   std::size_t move_count = 0;
-  struct sigaction previous[signals.size()] = {};
 };
 
 Prepared prepared;
@@ -38,6 +43,7 @@ volatile sig_atomic_t final_row = 0;
 
 void on_signal(int signal_number) {
   restore_now();
+  discard_unfinished_saves();
   signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -46,7 +52,24 @@ void on_signal(int signal_number) {
   raise(signal_number);
 }
 
+template <typename Each>
+void for_each_ending_signal(Each each) {
+  for (int s : ending_signals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
+
 }  // namespace
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  // A second signal waits until the first has restored the terminal and ended the program.
+  sigemptyset(&action.sa_mask);
+  for_each_ending_signal([&action](int s) { sigaddset(&action.sa_mask, s); });
+  for_each_ending_signal([&action](int s) { sigaction(s, &action, nullptr); });
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 void arm(int fd, const termios& saved_modes) {
   armed = 0;
@@ -55,13 +78,6 @@ void arm(int fd, const termios& saved_modes) {
   prepared.reset_length = 0;
   prepared.move_count = 0;
   final_row = 0;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  for (int s : signals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], &action, &prepared.previous[i]);
-  }
   armed = 1;
 }
 
@@ -98,11 +114,7 @@ void restore_now() {
 }
 
 void disarm() {
-  if (prepared.fd < 0) return;
   armed = 0;
-  for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], &prepared.previous[i], nullptr);
-  }
   prepared.fd = -1;
 }
 
