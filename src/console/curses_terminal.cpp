@@ -13,6 +13,7 @@
 
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "console/word_wrap.h"
 #include "system/cp437.h"
 #include "system/write_all.h"
 
@@ -31,6 +32,10 @@ constexpr int follow_up_ms = 25;
 // insert-mode half block is shown as the nearest shape terminals have.
 constexpr int block_shape = 1;
 constexpr int underline_shape = 3;
+
+// DECKPAM and DECKPNM: the keypad's application and numeric modes.
+constexpr const char* keypad_application_mode = "\033=";
+constexpr const char* keypad_numeric_mode = "\033>";
 
 // Colour pairs for 16 foregrounds on 8 backgrounds, and on 8-colour terminals 8 on 8.
 constexpr int background_count = 8;
@@ -104,7 +109,9 @@ SCREEN* start_on_normal_screen(const std::string& terminal_type, FILE* output, F
 }
 
 // The keypad is in its application mode (the entry's keypad string, smkx, which the cursor
-// keys' codes need, mostly switches it too). ncurses is left no definition of the keypad's
+// keys' codes need, mostly switches it too; the program switches it where the entry does
+// not): in its numeric mode some terminals send the keypad's Enter as a line feed, which
+// the line editor ignores as Ctrl+J. ncurses is left no definition of the keypad's
 // codes there, ESC O j to y, M and X, which some entries give other keys (vt100 makes
 // ESC O t F5, xterm ESC O w the keypad's Home): the decoder turns each into the character
 // the key bears, under every TERM.
@@ -152,11 +159,13 @@ CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input)
   set_term(screen_);
   // The restore is ready before the first change to the terminal.
   getmaxyx(stdscr, lines_, columns_);
+  sets_keypad_mode_ = capability_text("smkx").find(keypad_application_mode) == std::string::npos;
   prepare_restore();
   raw();
   nonl();
   noecho();
   keypad(stdscr, TRUE);
+  if (sets_keypad_mode_) write_all(output_fd_, keypad_application_mode);
   leave_keypad_codes_to_the_decoder();
   set_escdelay(escape_delay_ms);
   leaveok(stdscr, FALSE);
@@ -205,7 +214,8 @@ short CursesTerminal::pair_of(int foreground, int background) const {
 
 void CursesTerminal::prepare_restore() const {
   std::string reset = capability_text("sgr0") + capability_text("op") + capability_text("cnorm") +
-                      capability_text("Se") + capability_text("rmkx");
+                      capability_text("Se") + capability_text("rmkx") +
+                      (sets_keypad_mode_ ? keypad_numeric_mode : "");
   std::vector<std::string> moves;
   if (const char* cup = capability("cup")) {
     for (int row = 0; row < lines_; ++row) moves.push_back(without_padding(tiparm(cup, row, 0)));
@@ -260,7 +270,8 @@ void CursesTerminal::show(const TextScreen& screen) {
     }
     shown_shape_ = screen.cursor_shape();
   }
-  terminal_restore::set_final_row(too_small_ ? std::min(lines_, 4) : screen.row());
+  terminal_restore::set_final_row(too_small_ ? std::min(too_small_rows_, lines_ - 1)
+                                             : screen.row());
 }
 
 void CursesTerminal::draw_cells(const TextScreen& screen) {
@@ -289,7 +300,11 @@ void CursesTerminal::draw_too_small() {
       " columns and " + std::to_string(TextScreen::screen_rows) + " rows; this one has " +
       std::to_string(columns_) + " columns and " + std::to_string(lines_) + " rows.";
   werase(stdscr);
-  mvwaddstr(stdscr, 0, 0, message.c_str());
+  const std::vector<std::string> rows = wrap_words(message, static_cast<std::size_t>(columns_));
+  too_small_rows_ = std::min(static_cast<int>(rows.size()), lines_);
+  for (int row = 0; row < too_small_rows_; ++row) {
+    mvwaddstr(stdscr, row, 0, rows[static_cast<std::size_t>(row)].c_str());
+  }
   if (shown_cursor_ != 0) curs_set(0);
   shown_cursor_ = 0;
   shown_valid_ = false;  // the cells are drawn afresh once the terminal is large enough

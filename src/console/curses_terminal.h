@@ -58,10 +58,12 @@ class CursesTerminal : public ScreenView, public KeySource {
   FILE* input_;
   int output_fd_;
   bool stopped_ = false;
+  bool sets_keypad_mode_ = false;  // the entry's smkx leaves the keypad numeric
 
   int lines_ = 0;
   int columns_ = 0;
   bool too_small_ = false;
+  int too_small_rows_ = 0;  // rows of the size message
   int colors_ = 0;
   bool explicit_pairs_ = false;
 
