@@ -202,12 +202,23 @@ TEST_P(Ending, LeavesTheLastScreenAndTheTerminalAsItWas) {
       << tmux.text_with_attributes();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, Ending,
-                         ::testing::Values(EndingCase{"Normal", 0, 0, 7},
-                                           EndingCase{"Term", SIGTERM, 128 + SIGTERM, 6},
-                                           EndingCase{"Hangup", SIGHUP, 128 + SIGHUP, 6},
-                                           EndingCase{"Interrupt", SIGINT, 128 + SIGINT, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, Ending,
+    ::testing::Values(EndingCase{"Normal", 0, 0, 7}, EndingCase{"Term", SIGTERM, 128 + SIGTERM, 6},
+                      EndingCase{"Hangup", SIGHUP, 128 + SIGHUP, 6},
+                      EndingCase{"Interrupt", SIGINT, 128 + SIGINT, 6},
+                      EndingCase{"Quit", SIGQUIT, 128 + SIGQUIT, 6},
+                      EndingCase{"Abort", SIGABRT, 128 + SIGABRT, 6},
+                      EndingCase{"Alarm", SIGALRM, 128 + SIGALRM, 6},
+                      EndingCase{"User1", SIGUSR1, 128 + SIGUSR1, 6},
+                      EndingCase{"User2", SIGUSR2, 128 + SIGUSR2, 6},
+                      EndingCase{"CpuLimit", SIGXCPU, 128 + SIGXCPU, 6},
+                      EndingCase{"VirtualAlarm", SIGVTALRM, 128 + SIGVTALRM, 6},
+                      EndingCase{"Profiling", SIGPROF, 128 + SIGPROF, 6},
+                      EndingCase{"Segfault", SIGSEGV, 128 + SIGSEGV, 6},
+                      EndingCase{"Power", SIGPWR, 128 + SIGPWR, 6},
+                      EndingCase{"RealTime", SIGRTMIN, 128 + SIGRTMIN, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
   TmuxSession tmux("TERM=xterm " + probe_program);

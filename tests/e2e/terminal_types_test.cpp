@@ -128,7 +128,7 @@ TEST(Terminal, TemporaryFolderIsLeftAlone) {
   TmuxSession tmux("TMPDIR=" + shell_quoted(folder) + " " + shell_quoted(probe_program));
   ASSERT_TRUE(tmux.wait_for_text("VIEW yes"));
   EXPECT_FALSE(tmux.alternate_screen_on());
-  tmux.press({"KP4", "KP4", "KP0"});
+  tmux.press(std::vector<std::string>{"KP4", "KP4", "KP0"});
   ASSERT_TRUE(tmux.wait_for_text("KEY 3:"));
   for (const char* key : {"KEY 1: char 52", "KEY 2: char 52", "KEY 3: char 48"}) {
     EXPECT_NE(tmux.text().find(key), std::string::npos) << tmux.text();
