@@ -99,8 +99,9 @@ SCREEN* start_on_normal_screen(const std::string& terminal_type, FILE* output, F
   SCREEN* curses_screen = newterm(terminal_type.c_str(), output, input);
   if (curses_screen == nullptr) return nullptr;
   blank_capability("smcup");
-  blank_capability("rmcup");
+  // Where the switch could not be discarded, endwin must still switch back.
   if (!discard_pending_output(fileno(output))) return curses_screen;
+  blank_capability("rmcup");
   std::string again;
   if (const char* csr = capability("csr")) again = without_padding(tiparm(csr, 0, LINES - 1));
   for (const char* name : {"sgr0", "rmir", "smam"}) again += capability_text(name);
