@@ -66,7 +66,12 @@ void install_signal_handlers() {
   // A second signal waits until the first has restored the terminal and ended the program.
   sigemptyset(&action.sa_mask);
   for_each_ending_signal([&action](int s) { sigaddset(&action.sa_mask, s); });
-  for_each_ending_signal([&action](int s) { sigaction(s, &action, nullptr); });
+  // A signal ignored from the start (nohup) stays ignored: it ends nothing.
+  for_each_ending_signal([&action](int s) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    sigaction(s, &action, nullptr);
+  });
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }

@@ -15,7 +15,8 @@
 namespace zolt::terminal_restore {
 
 // Installs the handlers; the first thing the program does, so that no moment is without
-// them. They stay to the end. Safe to call again.
+// them. They stay to the end. A signal that was ignored when the program started (nohup)
+// stays ignored. Safe to call again.
 void install_signal_handlers();
 
 // Takes note of the terminal `fd` and its modes from before the program changed them. At

@@ -234,5 +234,18 @@ TEST(TerminalFaults, SignalsAtAnyMomentFromTheStartRestoreTheTerminal) {
   std::filesystem::remove_all(temporary);
 }
 
+TEST(TerminalFaults, SignalIgnoredFromTheStartStaysIgnored) {
+  // As nohup starts a program: hangups ignored.
+  TmuxSession tmux("sh -c " + shell_quoted("trap '' HUP; exec " + zolt_program));
+  ASSERT_TRUE(tmux.wait_for_text(menu_prompt));
+  const std::optional<pid_t> pid = tmux.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGHUP), 0);
+  tmux.type("10");
+  tmux.press("Enter");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
+}
+
 }  // namespace
 }  // namespace zolt
