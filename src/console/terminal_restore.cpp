@@ -42,8 +42,9 @@ volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t final_row = 0;
 
 void on_signal(int signal_number) {
-  restore_now();
+  // A save cut short leaves the old file as it was and no temporary file beside it.
   discard_unfinished_saves();
+  restore_now();
   signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);

@@ -124,8 +124,9 @@ TEST(Terminal, TerminalKeysArriveAsPcKeys) {
       {"text:╔", "char 201"},
       {"text:ß", "char 225"},
       {"text:€", "unmappable"},
-      // The numeric keypad types its digits and signs, as the PC's does. (Its Enter is
-      // left out: tmux turns it into a line feed in the keypad's numeric mode.)
+      // The numeric keypad types its digits and signs, as the PC's does, and its Enter is
+      // Enter.
+      {"KPEnter", "char 13"},
       {"KP/", "char 47"},
       {"KP*", "char 42"},
       {"KP-", "char 45"},
