@@ -86,6 +86,8 @@ TEST_P(TerminalType, ShowsTheScreenAndDecodesEveryKey) {
   EXPECT_EQ(tmux.tmux({"display-message", "-p", "#{keypad_flag}"}), "0\n")
       << "the keypad is back in its numeric mode";
   EXPECT_EQ(tmux.row(1).substr(0, 11), "PROBE READY") << "the last screen stays";
+  // The restore's strings go out without terminfo's padding marks (vt100's sgr0 has one).
+  EXPECT_EQ(tmux.text().find("$<"), std::string::npos) << tmux.text();
   const std::string errors = file_text(tmux.folder() + "/errors");
   if (*c.notice == '\0') {
     EXPECT_EQ(errors, "");
