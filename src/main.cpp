@@ -2,10 +2,10 @@
 // clock and the files, runs the program from its top until it ends, and gives the
 // terminal back.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "console/line_input.h"
 #include "console/number_format.h"
@@ -24,11 +24,16 @@
 
 int main(int argc, char** argv) {
   using namespace zolt;
-  // A reader of standard output that has gone (zolt | head) makes a write fail rather
-  // than kill the program with the terminal still raw. A program started from here must
-  // get the default back before it is executed.
-  signal(SIGPIPE, SIG_IGN);
-  auto session = TerminalSession::open();
+  // The session ignores SIGPIPE, so that a reader of standard output that has gone
+  // (zolt | head) makes a write fail rather than kill the program with the terminal still
+  // raw; a program started from here must get the default back before it is executed.
+  std::unique_ptr<TerminalSession> session;
+  try {
+    session = TerminalSession::open();
+  } catch (const TerminalUnusable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   try {
     // The bell is the terminal's; the tone device rings it once the queued tones are heard.
     SoundCardToneDevice tones([] { return open_sound_card(); },
@@ -68,11 +73,17 @@ int main(int argc, char** argv) {
                               [&session](std::string_view text) { session->write_stdout(text); }};
     run_program(program, console);
     session->close();
+    if (const std::string notice = session->closing_notice(); !notice.empty()) {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     tell_sound_notice();
     return 0;
   } catch (const std::exception& e) {
     session->close();
     std::fprintf(stderr, "zolt: %s\n", e.what());
+    if (const std::string notice = session->closing_notice(); !notice.empty()) {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     return 1;
   }
 }

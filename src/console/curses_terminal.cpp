@@ -1,17 +1,19 @@
 #include "console/curses_terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "console/plain_screen_terminfo.h"
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "console/word_wrap.h"
 #include "system/cp437.h"
 #include "system/write_all.h"
 
@@ -31,6 +33,10 @@ constexpr int follow_up_ms = 25;
 constexpr int block_shape = 1;
 constexpr int underline_shape = 3;
 
+// DECKPAM and DECKPNM: the keypad's application and numeric modes.
+constexpr const char* keypad_application_mode = "\033=";
+constexpr const char* keypad_numeric_mode = "\033>";
+
 // Colour pairs for 16 foregrounds on 8 backgrounds, and on 8-colour terminals 8 on 8.
 constexpr int background_count = 8;
 
@@ -40,33 +46,92 @@ const char* capability(const char* name) {
   return value;
 }
 
-std::string capability_text(const char* name) {
-  const char* value = capability(name);
-  return value != nullptr ? value : "";
+// A string capability to be written straight to the terminal, without its padding
+// marks ($<5>), which only tputs understands and terminals today do not need.
+std::string without_padding(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, 2, "$<") == 0) {
+      const std::size_t close = value.find('>', i);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    text.push_back(value[i]);
+  }
+  return text;
 }
 
-// newterm with TERMINFO pointing at a copy of the entry without the alternate screen;
-// the environment is given back at once, so programs started later see the user's.
-SCREEN* start_without_alternate_screen(FILE* output, FILE* input) {
-  const char* term = std::getenv("TERM");
-  PlainScreenTerminfo copy(term != nullptr ? term : "");
-  const char* saved = std::getenv("TERMINFO");
-  const std::string saved_value = saved != nullptr ? saved : "";
-  if (copy.ready()) setenv("TERMINFO", copy.directory().c_str(), 1);
-  SCREEN* curses_screen = newterm(nullptr, output, input);
-  if (copy.ready()) {
-    if (saved != nullptr) {
-      setenv("TERMINFO", saved_value.c_str(), 1);
-    } else {
-      unsetenv("TERMINFO");
-    }
+std::string capability_text(const char* name) {
+  const char* value = capability(name);
+  return value != nullptr ? without_padding(value) : "";
+}
+
+// Makes one of ncurses' strings of the entry in use empty, in place: ncurses then sends
+// nothing for it, and nothing needs to be written anywhere to change the entry.
+void blank_capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) value[0] = '\0';
+}
+
+// Sends what ncurses holds in its output buffer to /dev/null instead of the terminal.
+bool discard_pending_output(int output_fd) {
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int saved = null_fd >= 0 ? dup(output_fd) : -1;
+  bool discarded = false;
+  if (saved >= 0 && dup2(null_fd, output_fd) >= 0) {
+    doupdate();
+    discarded = dup2(saved, output_fd) >= 0;
   }
+  if (saved >= 0) close(saved);
+  if (null_fd >= 0) close(null_fd);
+  return discarded;
+}
+
+// newterm on the terminal's normal screen. ncurses sends the alternate screen's switch
+// (smcup) while it starts, with no way to refuse it, and its exit (rmcup) in endwin; both
+// strings are made empty in its copy of the entry, and the switch that newterm has
+// already buffered is discarded with the rest of its start-up output, which is then sent
+// again: the scroll region over the whole terminal, attributes off, insert mode off,
+// wrapping on.
+SCREEN* start_on_normal_screen(const std::string& terminal_type, FILE* output, FILE* input) {
+  SCREEN* curses_screen = newterm(terminal_type.c_str(), output, input);
+  if (curses_screen == nullptr) return nullptr;
+  blank_capability("smcup");
+  // Where the switch could not be discarded, endwin must still switch back.
+  if (!discard_pending_output(fileno(output))) return curses_screen;
+  blank_capability("rmcup");
+  std::string again;
+  if (const char* csr = capability("csr")) again = without_padding(tiparm(csr, 0, LINES - 1));
+  for (const char* name : {"sgr0", "rmir", "smam"}) again += capability_text(name);
+  write_all(fileno(output), again);
   return curses_screen;
+}
+
+// The keypad is in its application mode (the entry's keypad string, smkx, which the cursor
+// keys' codes need, mostly switches it too; the program switches it where the entry does
+// not): in its numeric mode some terminals send the keypad's Enter as a line feed, which
+// the line editor ignores as Ctrl+J. ncurses is left no definition of the keypad's
+// codes there, ESC O j to y, M and X, which some entries give other keys (vt100 makes
+// ESC O t F5, xterm ESC O w the keypad's Home): the decoder turns each into the character
+// the key bears, under every TERM.
+void leave_keypad_codes_to_the_decoder() {
+  std::string code = "\033O?";
+  for (char last = 'j'; last <= 'y'; ++last) {
+    code[2] = last;
+    define_key(code.c_str(), 0);
+  }
+  for (char last : {'M', 'X'}) {
+    code[2] = last;
+    define_key(code.c_str(), 0);
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_fd) {
+std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_fd,
+                                                      const std::string& terminal_type) {
   // ncurses closes its streams' descriptors with them; it gets copies.
   const int out = dup(output_fd);
   const int in = dup(input_fd);
@@ -80,7 +145,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_f
     return nullptr;
   }
   use_extended_names(TRUE);
-  SCREEN* curses_screen = start_without_alternate_screen(output, input);
+  SCREEN* curses_screen =
+      terminal_type.empty() ? nullptr : start_on_normal_screen(terminal_type, output, input);
   if (curses_screen == nullptr) {
     fclose(output);
     fclose(input);
@@ -92,16 +158,20 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_f
 CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input)
     : screen_(curses_screen), output_(output), input_(input), output_fd_(fileno(output)) {
   set_term(screen_);
+  // The restore is ready before the first change to the terminal.
+  getmaxyx(stdscr, lines_, columns_);
+  sets_keypad_mode_ = capability_text("smkx").find(keypad_application_mode) == std::string::npos;
+  prepare_restore();
   raw();
   nonl();
   noecho();
   keypad(stdscr, TRUE);
+  if (sets_keypad_mode_) write_all(output_fd_, keypad_application_mode);
+  leave_keypad_codes_to_the_decoder();
   set_escdelay(escape_delay_ms);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   set_up_colors();
-  getmaxyx(stdscr, lines_, columns_);
-  prepare_restore();
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -145,10 +215,11 @@ short CursesTerminal::pair_of(int foreground, int background) const {
 
 void CursesTerminal::prepare_restore() const {
   std::string reset = capability_text("sgr0") + capability_text("op") + capability_text("cnorm") +
-                      capability_text("Se") + capability_text("rmkx");
+                      capability_text("Se") + capability_text("rmkx") +
+                      (sets_keypad_mode_ ? keypad_numeric_mode : "");
   std::vector<std::string> moves;
   if (const char* cup = capability("cup")) {
-    for (int row = 0; row < lines_; ++row) moves.emplace_back(tiparm(cup, row, 0));
+    for (int row = 0; row < lines_; ++row) moves.push_back(without_padding(tiparm(cup, row, 0)));
   }
   terminal_restore::set_sequences(reset, moves);
 }
@@ -200,7 +271,8 @@ void CursesTerminal::show(const TextScreen& screen) {
     }
     shown_shape_ = screen.cursor_shape();
   }
-  terminal_restore::set_final_row(too_small_ ? std::min(lines_, 4) : screen.row());
+  terminal_restore::set_final_row(too_small_ ? std::min(too_small_rows_, lines_ - 1)
+                                             : screen.row());
 }
 
 void CursesTerminal::draw_cells(const TextScreen& screen) {
@@ -229,7 +301,11 @@ void CursesTerminal::draw_too_small() {
       " columns and " + std::to_string(TextScreen::screen_rows) + " rows; this one has " +
       std::to_string(columns_) + " columns and " + std::to_string(lines_) + " rows.";
   werase(stdscr);
-  mvwaddstr(stdscr, 0, 0, message.c_str());
+  const std::vector<std::string> rows = wrap_words(message, static_cast<std::size_t>(columns_));
+  too_small_rows_ = std::min(static_cast<int>(rows.size()), lines_);
+  for (int row = 0; row < too_small_rows_; ++row) {
+    mvwaddstr(stdscr, row, 0, rows[static_cast<std::size_t>(row)].c_str());
+  }
   if (shown_cursor_ != 0) curs_set(0);
   shown_cursor_ = 0;
   shown_valid_ = false;  // the cells are drawn afresh once the terminal is large enough

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/screen_view.h"
 #include "console/text_screen.h"
@@ -20,11 +21,13 @@ namespace zolt {
 
 class CursesTerminal : public ScreenView, public KeySource {
  public:
-  // Starts ncurses on the terminal open as `output_fd`, reading keys from `input_fd`
-  // (both may be the same terminal): raw mode, no line-end translation, no echo, keypad
-  // keys decoded, no alternate screen. nullptr when ncurses cannot work the terminal
-  // (no terminfo entry for TERM, or one without cursor addressing).
-  static std::unique_ptr<CursesTerminal> start(int output_fd, int input_fd);
+  // Starts ncurses with the terminfo entry `terminal_type` on the terminal open as
+  // `output_fd`, reading keys from `input_fd` (both may be the same terminal): raw mode,
+  // no line-end translation, no echo, keypad keys decoded, no alternate screen. nullptr
+  // when ncurses cannot work the terminal (no such entry, or one without cursor
+  // addressing).
+  static std::unique_ptr<CursesTerminal> start(int output_fd, int input_fd,
+                                               const std::string& terminal_type);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -55,10 +58,12 @@ class CursesTerminal : public ScreenView, public KeySource {
   FILE* input_;
   int output_fd_;
   bool stopped_ = false;
+  bool sets_keypad_mode_ = false;  // the entry's smkx leaves the keypad numeric
 
   int lines_ = 0;
   int columns_ = 0;
   bool too_small_ = false;
+  int too_small_rows_ = 0;  // rows of the size message
   int colors_ = 0;
   bool explicit_pairs_ = false;
 

@@ -20,7 +20,12 @@ constexpr std::size_t move_slots = 64;
 // CAN ends any escape sequence the program was in the middle of writing.
 constexpr char cancel = '\x18';
 
-constexpr std::array<int, 3> signals = {SIGTERM, SIGHUP, SIGINT};
+// The signals whose default action ends the program, but for SIGPIPE and SIGXFSZ, and
+// the real-time signals SIGRTMIN to SIGRTMAX (numbered at run time).
+constexpr std::array<int, 20> ending_signals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,   SIGPWR,
+};
 
 struct Prepared {
   int fd = -1;
@@ -30,7 +35,6 @@ struct Prepared {
   char moves[move_slots][move_bytes] = {};
   std::size_t move_lengths[move_slots] = {};
   std::size_t move_count = 0;
-  struct sigaction previous[signals.size()] = {};
 };
 
 Prepared prepared;
@@ -49,7 +53,29 @@ void on_signal(int signal_number) {
   raise(signal_number);
 }
 
+template <typename Each>
+void for_each_ending_signal(Each each) {
+  for (int s : ending_signals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
+
 }  // namespace
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  // A second signal waits until the first has restored the terminal and ended the program.
+  sigemptyset(&action.sa_mask);
+  for_each_ending_signal([&action](int s) { sigaddset(&action.sa_mask, s); });
+  // A signal ignored from the start (nohup) stays ignored: it ends nothing.
+  for_each_ending_signal([&action](int s) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    sigaction(s, &action, nullptr);
+  });
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 void arm(int fd, const termios& saved_modes) {
   armed = 0;
@@ -58,13 +84,6 @@ void arm(int fd, const termios& saved_modes) {
   prepared.reset_length = 0;
   prepared.move_count = 0;
   final_row = 0;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  for (int s : signals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], &action, &prepared.previous[i]);
-  }
   armed = 1;
 }
 
@@ -101,11 +120,7 @@ void restore_now() {
 }
 
 void disarm() {
-  if (prepared.fd < 0) return;
   armed = 0;
-  for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], &prepared.previous[i], nullptr);
-  }
   prepared.fd = -1;
 }
 

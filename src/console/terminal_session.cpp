@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/curses_terminal.h"
 #include "console/terminal_restore.h"
+#include "console/terminal_type.h"
 #include "keys/byte_key_source.h"
 #include "system/write_all.h"
 
@@ -48,14 +50,22 @@ void make_raw(int fd, const termios& saved) {
 class Session : public TerminalSession {
  public:
   Session() {
+    terminal_restore::install_signal_handlers();
     stdin_console_ = isatty(STDIN_FILENO) == 1;
     stdout_console_ = isatty(STDOUT_FILENO) == 1;
+    const TerminalType type = choose_terminal_type(std::getenv("TERM"));
+    if (stdout_console_ && !type.name.empty() && !type.places_cursor) {
+      throw TerminalUnusable("zolt: this terminal (TERM=" + type.name +
+                             ") cannot place the cursor, which zolt needs to show its screen.");
+    }
+    notice_ = type.notice;
     use_utf8_characters();
     terminal_fd_ = open_terminal(stdout_console_, opened_terminal_);
     termios saved{};
     if (terminal_fd_ >= 0 && tcgetattr(terminal_fd_, &saved) == 0) {
       terminal_restore::arm(terminal_fd_, saved);
-      curses_ = CursesTerminal::start(terminal_fd_, stdin_console_ ? STDIN_FILENO : terminal_fd_);
+      curses_ = CursesTerminal::start(terminal_fd_, stdin_console_ ? STDIN_FILENO : terminal_fd_,
+                                      type.name);
       if (!curses_) make_raw(terminal_fd_, saved);
     } else {
       release_terminal();
@@ -89,6 +99,8 @@ class Session : public TerminalSession {
     release_terminal();
   }
 
+  std::string closing_notice() const override { return curses_ ? notice_ : ""; }
+
  private:
   void release_terminal() {
     if (opened_terminal_) ::close(terminal_fd_);
@@ -101,6 +113,7 @@ class Session : public TerminalSession {
   int terminal_fd_ = -1;
   bool opened_terminal_ = false;
   bool closed_ = false;
+  std::string notice_;
   std::unique_ptr<CursesTerminal> curses_;
   std::unique_ptr<ByteKeySource> bytes_;
 };

@@ -1,15 +1,24 @@
 #pragma once
 // The program's hold on the terminal from start to end: what shows the screen, where the
 // keys come from, and putting the terminal back as it was on every way out (the normal
-// end, the error report, the break key, and SIGTERM, SIGHUP or SIGINT sent by kill).
+// end, the error report, the break key, and every signal that ends the program).
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "console/screen_view.h"
 #include "keys/key_source.h"
 
 namespace zolt {
+
+// Standard output is a terminal whose type cannot place the cursor (TERM=dumb): the
+// program cannot show its screen there. what() is the message for standard error.
+class TerminalUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TerminalSession {
  public:
@@ -18,7 +27,9 @@ class TerminalSession {
   // Takes over the terminal: raw mode, keypad, no alternate screen. With standard output
   // redirected the screen shows on the controlling terminal when there is one; with no
   // terminal at all the program runs headless (view() is nullptr). Standard input that
-  // is not a terminal gives its bytes as keys.
+  // is not a terminal gives its bytes as keys. Before anything else, installs the
+  // handlers of the signals that end the program; throws TerminalUnusable, with the
+  // terminal untouched, when standard output is a terminal that cannot place the cursor.
   static std::unique_ptr<TerminalSession> open();
 
   // Where the screen is shown; nullptr when headless.
@@ -42,6 +53,10 @@ class TerminalSession {
   // of the row below the program's cursor row, and the terminal's modes and attributes
   // are those from before open(). Safe to call twice.
   virtual void close() = 0;
+
+  // For standard error after close(): which terminal description stood in for an unknown
+  // TERM; empty when TERM's own was used.
+  virtual std::string closing_notice() const = 0;
 };
 
 }  // namespace zolt

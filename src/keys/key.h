@@ -58,6 +58,9 @@ inline constexpr std::uint8_t alt_f12 = 140;
 // Keys the PC reports but the program's table does not hold.
 inline constexpr std::uint8_t ctrl_up = 141;
 inline constexpr std::uint8_t ctrl_down = 145;
+// A key the terminal sends that the PC keyboard has no code for (an escape sequence no
+// key table names); it types nothing and the program's keys never use it.
+inline constexpr std::uint8_t unnamed = 255;
 }  // namespace extended_code
 
 }  // namespace zolt

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "keys/escape_sequence.h"
 #include "system/cp437.h"
 
 namespace zolt {
@@ -16,6 +17,9 @@ constexpr std::uint8_t esc = 27;
 constexpr std::uint8_t backspace = 8;
 constexpr std::uint8_t delete_byte = 127;
 constexpr std::uint8_t enter = 13;
+// Beyond this many parameter bytes a sequence is no key's; the rest is still read up to
+// its final byte, so that none of it is typed.
+constexpr std::size_t longest_parameters = 16;
 
 // A key of the editing block with the PC codes it reports plain, with Ctrl and with Alt
 // (the Alt codes are those of the enhanced keyboard). Shift alone reports the plain code.
@@ -86,6 +90,17 @@ std::optional<Key> editing_key_named(std::string_view name) {
   return std::nullopt;
 }
 
+// F1 to F12 (`key` 1 to 12) in one of the PC's modifier groups.
+Key function_key_in_group(int key, Modifier modifier) {
+  static constexpr std::array<std::uint8_t, 4> first_ten = {ext::f1, ext::shift_f1, ext::ctrl_f1,
+                                                            ext::alt_f1};
+  static constexpr std::array<std::uint8_t, 4> eleventh = {ext::f11, ext::shift_f11, ext::ctrl_f11,
+                                                           ext::alt_f11};
+  const auto group = static_cast<std::size_t>(modifier);
+  if (key <= 10) return Key::extended(static_cast<std::uint8_t>(first_ten[group] + key - 1));
+  return Key::extended(static_cast<std::uint8_t>(eleventh[group] + key - 11));
+}
+
 // terminfo's function key `number` 1 to 63: xterm-like terminals give F13 to F24 for
 // Shift+F1 to F12, F25 to F36 Ctrl, F37 to F48 Ctrl+Shift, F49 to F60 Alt and F61 to F63
 // Alt+Shift.
@@ -93,15 +108,8 @@ std::optional<Key> function_key(int number) {
   static constexpr std::array<Modifier, 6> modifier_groups = {Modifier::none, Modifier::shift,
                                                               Modifier::ctrl, Modifier::ctrl,
                                                               Modifier::alt,  Modifier::alt};
-  static constexpr std::array<std::uint8_t, 4> first_ten = {ext::f1, ext::shift_f1, ext::ctrl_f1,
-                                                            ext::alt_f1};
-  static constexpr std::array<std::uint8_t, 4> eleventh = {ext::f11, ext::shift_f11, ext::ctrl_f11,
-                                                           ext::alt_f11};
   if (number < 1 || number > 63) return std::nullopt;
-  const auto group = static_cast<std::size_t>(modifier_groups[(number - 1) / 12]);
-  const int key = (number - 1) % 12 + 1;
-  if (key <= 10) return Key::extended(static_cast<std::uint8_t>(first_ten[group] + key - 1));
-  return Key::extended(static_cast<std::uint8_t>(eleventh[group] + key - 11));
+  return function_key_in_group((number - 1) % 12 + 1, modifier_groups[(number - 1) / 12]);
 }
 
 std::optional<Key> standard_key(int code) {
@@ -182,6 +190,19 @@ std::optional<Key> key_of_function_key(int code, std::string_view name) {
   return editing_key_named(name);
 }
 
+std::optional<Key> modified_editing_key(std::string_view stem, int xterm_modifier) {
+  if (xterm_modifier < 1 || xterm_modifier > 8) return std::nullopt;
+  for (const EditingKey& key : editing_keys) {
+    if (stem == key.extended_name) return editing_key(key, modifier_of(xterm_modifier));
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> modified_function_key(int number, int xterm_modifier) {
+  if (number < 1 || number > 12 || xterm_modifier < 1 || xterm_modifier > 8) return std::nullopt;
+  return function_key_in_group(number, modifier_of(xterm_modifier));
+}
+
 std::optional<Key> alt_key_of(std::uint8_t byte) {
   if (byte >= 'a' && byte <= 'z') return Key::extended(alt_letters[byte - 'a']);
   if (byte >= 'A' && byte <= 'Z') return Key::extended(alt_letters[byte - 'A']);
@@ -216,6 +237,13 @@ void KeyDecoder::feed(int code, std::string_view name) {
 
 void KeyDecoder::flush() {
   if (state_ == State::escape) emit(Key::character(esc));
+  if (state_ == State::sequence) {
+    if (parameters_.empty()) {
+      emit(*alt_key_of(static_cast<std::uint8_t>(introducer_)));
+    } else {
+      emit(Key::extended(ext::unnamed));
+    }
+  }
   if (state_ == State::utf8) emit(Key::unmappable());
   state_ = State::idle;
 }
@@ -234,12 +262,23 @@ void KeyDecoder::feed_byte(std::uint8_t byte) {
         emit(Key::character(esc));
         return;
       }
+      if (byte == '[' || byte == 'O') {
+        state_ = State::sequence;
+        introducer_ = static_cast<char>(byte);
+        parameters_.clear();
+        return;
+      }
       state_ = State::idle;
       if (const std::optional<Key> alt = alt_key_of(byte)) {
         emit(*alt);
         return;
       }
       emit(Key::character(esc));
+      break;
+    case State::sequence:
+      if (feed_sequence(byte)) return;
+      state_ = State::idle;
+      emit(Key::extended(ext::unnamed));
       break;
     case State::utf8:
       if ((byte & 0xC0) == 0x80) {
@@ -264,6 +303,23 @@ void KeyDecoder::feed_byte(std::uint8_t byte) {
   } else {
     start_utf8(byte);
   }
+}
+
+bool KeyDecoder::feed_sequence(std::uint8_t byte) {
+  // The Linux console's function keys: ESC [ [ and a letter.
+  const bool linux_function_key = introducer_ == '[' && byte == '[' && parameters_.empty();
+  if ((byte >= 0x20 && byte <= 0x3F) || linux_function_key) {
+    if (parameters_.size() < longest_parameters) {
+      parameters_.push_back(static_cast<char>(byte));
+    } else {
+      parameters_.back() = '\x7f';  // too long: matches no key
+    }
+    return true;
+  }
+  if (byte < 0x40 || byte > 0x7E) return false;
+  state_ = State::idle;
+  emit(key_of_escape_sequence(introducer_, parameters_, static_cast<char>(byte)));
+  return true;
 }
 
 void KeyDecoder::start_utf8(std::uint8_t lead) {

@@ -124,8 +124,9 @@ TEST(Terminal, TerminalKeysArriveAsPcKeys) {
       {"text:╔", "char 201"},
       {"text:ß", "char 225"},
       {"text:€", "unmappable"},
-      // The numeric keypad types its digits and signs, as the PC's does. (Its Enter is
-      // left out: tmux turns it into a line feed in the keypad's numeric mode.)
+      // The numeric keypad types its digits and signs, as the PC's does, and its Enter is
+      // Enter.
+      {"KPEnter", "char 13"},
       {"KP/", "char 47"},
       {"KP*", "char 42"},
       {"KP-", "char 45"},
@@ -202,12 +203,23 @@ TEST_P(Ending, LeavesTheLastScreenAndTheTerminalAsItWas) {
       << tmux.text_with_attributes();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, Ending,
-                         ::testing::Values(EndingCase{"Normal", 0, 0, 7},
-                                           EndingCase{"Term", SIGTERM, 128 + SIGTERM, 6},
-                                           EndingCase{"Hangup", SIGHUP, 128 + SIGHUP, 6},
-                                           EndingCase{"Interrupt", SIGINT, 128 + SIGINT, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, Ending,
+    ::testing::Values(EndingCase{"Normal", 0, 0, 7}, EndingCase{"Term", SIGTERM, 128 + SIGTERM, 6},
+                      EndingCase{"Hangup", SIGHUP, 128 + SIGHUP, 6},
+                      EndingCase{"Interrupt", SIGINT, 128 + SIGINT, 6},
+                      EndingCase{"Quit", SIGQUIT, 128 + SIGQUIT, 6},
+                      EndingCase{"Abort", SIGABRT, 128 + SIGABRT, 6},
+                      EndingCase{"Alarm", SIGALRM, 128 + SIGALRM, 6},
+                      EndingCase{"User1", SIGUSR1, 128 + SIGUSR1, 6},
+                      EndingCase{"User2", SIGUSR2, 128 + SIGUSR2, 6},
+                      EndingCase{"CpuLimit", SIGXCPU, 128 + SIGXCPU, 6},
+                      EndingCase{"VirtualAlarm", SIGVTALRM, 128 + SIGVTALRM, 6},
+                      EndingCase{"Profiling", SIGPROF, 128 + SIGPROF, 6},
+                      EndingCase{"Segfault", SIGSEGV, 128 + SIGSEGV, 6},
+                      EndingCase{"Power", SIGPWR, 128 + SIGPWR, 6},
+                      EndingCase{"RealTime", SIGRTMIN, 128 + SIGRTMIN, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
   TmuxSession tmux("TERM=xterm " + probe_program);

@@ -219,5 +219,88 @@ INSTANTIATE_TEST_SUITE_P(
             "IgnoredFunctionKeyLeavesNothing", {{KEY_MOUSE, "KEY_MOUSE"}, {'x'}}, {ch('x')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+constexpr Key unnamed = Key::extended(ext::unnamed);
+
+// Escape sequences that terminfo left to the decoder, as the terminal sends them; each is
+// followed by "Z" so that a byte typed out of a sequence would show.
+INSTANTIATE_TEST_SUITE_P(
+    EscapeSequence, Stream,
+    ::testing::Values(
+        StreamCase{"CsiArrows",
+                   bytes_of("\x1b[A\x1b[B\x1b[C\x1b[DZ"),
+                   {xk(ext::up), xk(ext::down), xk(ext::right), xk(ext::left), ch('Z')}},
+        StreamCase{"CsiHomeEnd", bytes_of("\x1b[H\x1b[FZ"), {xk(ext::home), xk(ext::end), ch('Z')}},
+        StreamCase{"CtrlLeftRight",
+                   bytes_of("\x1b[1;5D\x1b[1;5CZ"),
+                   {xk(ext::ctrl_left), xk(ext::ctrl_right), ch('Z')}},
+        StreamCase{"CtrlUpDown",
+                   bytes_of("\x1b[1;5A\x1b[1;5BZ"),
+                   {xk(ext::ctrl_up), xk(ext::ctrl_down), ch('Z')}},
+        StreamCase{"CtrlHomeEnd",
+                   bytes_of("\x1b[1;5H\x1b[1;5FZ"),
+                   {xk(ext::ctrl_home), xk(ext::ctrl_end), ch('Z')}},
+        StreamCase{"ShiftArrowIsArrow", bytes_of("\x1b[1;2DZ"), {xk(ext::left), ch('Z')}},
+        StreamCase{
+            "AltAndCtrlAltArrows", bytes_of("\x1b[1;3D\x1b[1;7CZ"), {xk(155), xk(157), ch('Z')}},
+        StreamCase{"ModifiedF1ToF4",
+                   bytes_of("\x1b[1;2P\x1b[1;5Q\x1b[1;3R\x1b[1;6SZ"),
+                   {xk(84), xk(95), xk(106), xk(97), ch('Z')}},
+        StreamCase{"VtEditingKeys",
+                   bytes_of("\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~Z"),
+                   {xk(ext::insert), xk(ext::del), xk(ext::page_up), xk(ext::page_down),
+                    xk(ext::home), xk(ext::end), ch('Z')}},
+        StreamCase{
+            "RxvtHomeEnd", bytes_of("\x1b[7~\x1b[8~Z"), {xk(ext::home), xk(ext::end), ch('Z')}},
+        StreamCase{"ModifiedEditingKeys",
+                   bytes_of("\x1b[3;5~\x1b[5;5~\x1b[2;3~Z"),
+                   {xk(147), xk(ext::ctrl_page_up), xk(162), ch('Z')}},
+        StreamCase{"VtFunctionKeys",
+                   bytes_of("\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~Z"),
+                   {xk(59), xk(63), xk(64), xk(68), xk(ext::f11), xk(ext::f12), ch('Z')}},
+        StreamCase{"ModifiedFunctionKeys",
+                   bytes_of("\x1b[15;2~\x1b[24;5~\x1b[17;3~Z"),
+                   {xk(88), xk(ext::ctrl_f12), xk(109), ch('Z')}},
+        StreamCase{"LinuxConsoleF1ToF5", bytes_of("\x1b[[A\x1b[[EZ"), {xk(59), xk(63), ch('Z')}},
+        StreamCase{"ShiftTab", bytes_of("\x1b[ZZ"), {xk(ext::shift_tab), ch('Z')}},
+        StreamCase{"Ss3CursorAndPfKeys",
+                   bytes_of("\x1bOA\x1bOD\x1bOH\x1bOP\x1bOSZ"),
+                   {xk(ext::up), xk(ext::left), xk(ext::home), xk(59), xk(62), ch('Z')}},
+        StreamCase{"Ss3WithAModifier",
+                   bytes_of("\x1bO5D\x1bO2P\x1bO1;5CZ"),
+                   {xk(ext::ctrl_left), xk(84), xk(ext::ctrl_right), ch('Z')}},
+        StreamCase{"KeypadEnterEndsALine", bytes_of("\x1bOM"), {ch(13)}},
+        StreamCase{"KeypadDigits",
+                   bytes_of("\x1bOp\x1bOq\x1bOt\x1bOy"),
+                   {ch('0'), ch('1'), ch('4'), ch('9')}},
+        StreamCase{"KeypadSigns",
+                   bytes_of("\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX"),
+                   {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
+        StreamCase{"UnknownCsiIsOneKeyWithoutACharacter",
+                   bytes_of("\x1b[E\x1b[200~\x1b[?1;2c\x1b[1;5;7D\x1b[9;5DZ"),
+                   {unnamed, unnamed, unnamed, unnamed, unnamed, ch('Z')}},
+        StreamCase{"UnknownTildeAndModifier",
+                   bytes_of("\x1b[99~\x1b[3;9~\x1b[1;0DZ"),
+                   {unnamed, unnamed, xk(ext::left), ch('Z')}},
+        StreamCase{"UnknownSs3", bytes_of("\x1bOE\x1bOzZ"), {unnamed, unnamed, ch('Z')}},
+        StreamCase{"LongParametersAreReadToTheEnd",
+                   bytes_of("\x1b[" + std::string(100, '1') + ";5DZ"),
+                   {unnamed, ch('Z')}},
+        StreamCase{"AltBracketAndAltOAlone",
+                   {{27}, {'['}, pause_input, {27}, {'O'}, pause_input},
+                   {xk(26), xk(24)}},
+        StreamCase{"SequenceCutShortByAPause",
+                   {{27}, {'['}, {'1'}, {';'}, pause_input, {'Z'}},
+                   {unnamed, ch('Z')}},
+        StreamCase{
+            "SequenceBrokenByAControlByte", bytes_of("\x1b[1\rZ"), {unnamed, ch(13), ch('Z')}},
+        StreamCase{
+            "SequenceBrokenByEsc", bytes_of("\x1b[1\x1b[DZ"), {unnamed, xk(ext::left), ch('Z')}},
+        StreamCase{"SequenceBrokenByAFunctionKey",
+                   {{27}, {'['}, {'2'}, {KEY_UP, "KEY_UP"}},
+                   {unnamed, xk(ext::up)}},
+        StreamCase{
+            "EscEscThenASequence", bytes_of("\x1b\x1b[DZ"), {ch(27), xk(ext::left), ch('Z')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zolt

@@ -4,6 +4,7 @@
 // Without a terminal it prints its screen's rows on standard output at the end.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "console/terminal_session.h"
@@ -53,7 +54,13 @@ void draw(TextScreen& screen, bool shown) {
 }  // namespace
 
 int main() {
-  auto session = zolt::TerminalSession::open();
+  std::unique_ptr<zolt::TerminalSession> session;
+  try {
+    session = zolt::TerminalSession::open();
+  } catch (const zolt::TerminalUnusable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   TextScreen screen;
   screen.attach(session->view());
   draw(screen, session->view() != nullptr);
@@ -80,6 +87,9 @@ int main() {
   screen.print_text("BYE", Ending::stay);
   const bool headless = session->view() == nullptr;
   session->close();
+  if (const std::string notice = session->closing_notice(); !notice.empty()) {
+    std::fprintf(stderr, "%s\n", notice.c_str());
+  }
   if (headless) {
     for (int row = 1; row <= TextScreen::screen_rows; ++row)
       std::printf("%s\n", screen.row_text(row).c_str());
