@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zolt::fuzz {
 
@@ -18,8 +19,20 @@ namespace zolt::fuzz {
   std::abort();
 }
 
-inline void check(bool holds, const char* property, const std::string& detail = {}) {
-  if (!holds) fail(property, detail);
+// `detail` is a text, or a function that makes it only when the check fails (so that a
+// check inside a loop does not build a description every time round).
+template <typename Detail>
+void check(bool holds, const char* property, Detail&& detail) {
+  if (holds) return;
+  if constexpr (std::is_invocable_v<Detail>) {
+    fail(property, detail());
+  } else {
+    fail(property, std::string(detail));
+  }
+}
+
+inline void check(bool holds, const char* property) {
+  if (!holds) fail(property, {});
 }
 
 // The bytes of a text, printable as a C string literal, for the reports of broken checks.

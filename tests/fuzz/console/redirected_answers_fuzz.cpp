@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (;;) {
       const float value = input.input_number("N");
-      check(answered < expected.values.size(), "no answer the input does not hold", shown(bytes));
+      check(answered < expected.values.size(), "no answer the input does not hold",
+            [&] { return shown(bytes); });
       check(value == expected.values[answered], "each answer is the next line's number",
-            shown(bytes) + " answer " + std::to_string(answered));
+            [&] { return shown(bytes) + " answer " + std::to_string(answered); });
       ++answered;
     }
   } catch (const zolt::RuntimeError& e) {

@@ -26,7 +26,8 @@ std::string_view data_of(std::string_view bytes) {
   return bytes.substr(0, bytes.find(static_cast<char>(end_mark)));
 }
 
-void check_field(char kind, const std::string& text, const std::string& what) {
+template <typename Describe>
+void check_field(char kind, const std::string& text, const Describe& what) {
   check(!holds_any(text, std::string_view("\0\x1a", 2)), "no byte 0 and no Ctrl+Z is read", what);
   if (kind == 'l') {
     check(!holds_any(text, "\r\n"), "a line holds no line end", what);
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zolt::fuzz::ScratchFiles& scratch = zolt::fuzz::scratch_files();
   scratch.open_with(bytes);
   zolt::TextFiles& files = scratch.files();
-  const std::string what_file = shown(bytes) + " reads " + reads;
+  const auto what_file = [&] { return shown(bytes) + " reads " + reads; };
 
   std::size_t successful = 0;
   for (std::size_t round = 0; round <= data_of(bytes).size() + 1; ++round) {
@@ -64,13 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zolt::RuntimeError& e) {
       error = e.number();
     }
-    const std::string what =
-        what_file + ", read " + std::to_string(round) + " " + std::string(1, kind);
+    const auto what = [&] {
+      return what_file() + ", read " + std::to_string(round) + " " + std::string(1, kind);
+    };
     if (error != 0) {
       const bool conversion =
           kind == 'n' && (error == zolt::error::overflow || error == zolt::error::type_mismatch);
       check(conversion || error == zolt::error::input_past_end, "only the errors of reading",
-            what + " raised " + std::to_string(error));
+            [&] { return what() + " raised " + std::to_string(error); });
       check(number == -1.5f && text == "<unread>", "a failed read leaves its variable", what);
       if (error == zolt::error::input_past_end) {
         check(files.at_end(1), "62 only at the end of the data", what);
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       check(!was_at_end, "at the end of the data a read raises 62", what);
       check(std::isfinite(number), "a number read is finite", what);
-      check_field(kind, text, what + " gave " + shown(text));
+      check_field(kind, text, [&] { return what() + " gave " + shown(text); });
     }
     ++successful;
   }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   while (!files.at_end(1)) {
     lines.push_back(files.read_line(1));
-    check(lines.size() <= size, "every line moves on", shown(bytes));
+    check(lines.size() <= size, "every line moves on", [&] { return shown(bytes); });
   }
   int error = 0;
   try {

@@ -40,13 +40,15 @@ void read_any_bytes(std::string_view bytes) {
       const int n = e.number();
       check(n == zolt::error::input_past_end || n == zolt::error::overflow ||
                 n == zolt::error::type_mismatch,
-            "only the errors of reading", shown(bytes) + " raised " + std::to_string(n));
-      check(dur == -1.5f, "the failed value stays as it was", shown(bytes));
+            "only the errors of reading",
+            [&] { return shown(bytes) + " raised " + std::to_string(n); });
+      check(dur == -1.5f, "the failed value stays as it was", [&] { return shown(bytes); });
       break;
     }
-    check(std::isfinite(freq) && std::isfinite(dur), "the values read are finite", shown(bytes));
+    check(std::isfinite(freq) && std::isfinite(dur), "the values read are finite",
+          [&] { return shown(bytes); });
     ++pairs;
-    check(pairs * 2 <= bytes.size() + 1, "every pair moves on", shown(bytes));
+    check(pairs * 2 <= bytes.size() + 1, "every pair moves on", [&] { return shown(bytes); });
   }
   files.close_all_files();
 }
