@@ -1,6 +1,9 @@
 # The whole set-up: `make run` starts the program, `make test` runs every test.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+# How long `make fuzz` runs each harness, in seconds.
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
@@ -9,7 +12,7 @@ PREFIX ?= /usr/local
 # sources. It starts with copies of the example sets.
 RUN_DIR ?= sets
 
-.PHONY: program run install test build bench packages test-packages pipewire-alsa sanitize clean
+.PHONY: program run install test build bench packages test-packages pipewire-alsa sanitize fuzz-build fuzz clean
 
 # Building and running need only the compiler, the libraries and the terminal's files.
 packages:
@@ -41,17 +44,27 @@ sanitize: test-packages
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target zolt_unit_tests zolt zolt_e2e_tests
 
+# The fuzz harnesses, built by clang with libFuzzer and the sanitizers in a folder of their own.
+fuzz-build: test-packages
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Every harness in turn for FUZZ_SECONDS; the tests run each for a few seconds only.
+fuzz: fuzz-build
+	@./scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # PipeWire's ALSA plugin, unpacked into the build folder beside the installed PipeWire.
 pipewire-alsa: test-packages
 	@./scripts/fetch-pipewire-alsa $(BUILD_DIR)/pipewire-alsa
 
-test: build sanitize pipewire-alsa
+test: build sanitize fuzz-build pipewire-alsa
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 	@./scripts/sanitized-e2e $(SANITIZE_DIR)
+	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build pipewire-alsa
 	@./scripts/run-benchmarks $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

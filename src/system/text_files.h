@@ -102,7 +102,8 @@ class TextFiles {
   FileSystem& files_;
   const FileTextForms& forms_;
   FileLookup lookup_;
-  std::array<std::unique_ptr<OpenFile>, highest_number + 1> open_{};
+  // Without an initialiser: clang would need OpenFile complete here to destroy its `{}`.
+  std::array<std::unique_ptr<OpenFile>, highest_number + 1> open_;
 };
 
 }  // namespace zolt
