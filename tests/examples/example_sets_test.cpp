@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "program/frequency_list.h"
+#include "sets/set_file.h"
 #include "shell/information_pages.h"
 #include "sound/tone_rules.h"
 #include "support/temp_folder.h"
@@ -95,6 +97,26 @@ TEST_F(ExampleSets, ReadBackAsTheirListsOfPlayableTones) {
           << frequency;
       EXPECT_GT(seconds, 0) << frequency;
     }
+  }
+}
+
+// What the set viewer does with an example: read through the set reader into the list,
+// then saved again by the set writer, the same bytes.
+TEST_F(ExampleSets, LoadAsTheViewerLoadsThemAndSaveToTheSameBytes) {
+  for (const ExampleSet& set : example_sets()) {
+    SCOPED_TRACE(set.file);
+    FrequencyList list;
+    open_set(shipped, set.file);
+    while (read_next_entry(shipped, list)) {
+    }
+    shipped.close_all();
+    ASSERT_EQ(list.count(), static_cast<int>(set.entries.size()));
+    for (int k = 1; k <= list.count(); ++k) {
+      EXPECT_EQ(list.entry(k).freq, set.entries[k - 1].first);
+      EXPECT_EQ(list.entry(k).dur, set.entries[k - 1].second);
+    }
+    write_set(files, set.file, list);
+    EXPECT_EQ(folder.read(set.file), shipped_bytes(set.file));
   }
 }
 
