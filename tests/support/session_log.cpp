@@ -52,7 +52,7 @@ SessionLog read_session_log(const std::string& path) {
       LoggedStats& s = log.stats;
       int paced = 0, card = 0;
       fields >> s.late_joins >> s.underruns >> s.lead_frames >> s.starts >> s.opens >> paced >>
-          card;
+          card >> s.period_frames;
       s.paced = paced != 0;
       s.sound_card = card != 0;
       s.present = static_cast<bool>(fields);

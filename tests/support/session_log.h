@@ -2,6 +2,7 @@
 // The log of the session probe (tests/e2e/probe/session_probe.cpp): the program's own
 // timeline of the tones it queued, to put beside what was recorded.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct LoggedStats {
   bool present = false;  // the probe ended and wrote them
   std::uint64_t late_joins = 0, underruns = 0, starts = 0, opens = 0;
   std::int64_t lead_frames = 0;
+  std::size_t period_frames = 0;
   bool paced = false, sound_card = false;
 };
 
