@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <alsa/asoundlib.h>
+
 #include "sound/sound_card_tone_device.h"
 #include "sound/square_renderer.h"
 #include "sound/tone_rules.h"
@@ -73,7 +75,41 @@ double worst(const std::vector<double>& values) {
   return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
-// A recording of the server's sink, put on the monotonic clock.
+// Clicks written straight through ALSA's default device, each the moment the device
+// says it will be heard (the time of the write plus the delay it reports): what a
+// recording's clock is set by.
+std::vector<std::int64_t> write_clicks(std::vector<std::int64_t>& heard_ns) {
+  std::vector<std::int64_t> written;
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return written;
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
+                         100000) < 0) {
+    snd_pcm_close(pcm);
+    return written;
+  }
+  std::vector<float> silence(480, 0.0f), click(480);
+  for (std::size_t i = 0; i < click.size(); ++i) click[i] = (i / 24) % 2 ? -0.5f : 0.5f;
+  const auto write = [pcm](const std::vector<float>& block) {
+    return snd_pcm_writei(pcm, block.data(), block.size()) >= 0;
+  };
+  bool ok = true;
+  for (int i = 0; i < 30 && ok; ++i) ok = write(silence);  // 0.3 s: the stream runs
+  for (int n = 0; n < 5 && ok; ++n) {
+    snd_pcm_sframes_t delay = 0;
+    snd_pcm_delay(pcm, &delay);
+    const std::int64_t now = monotonic_ns();
+    ok = write(click);
+    heard_ns.push_back(now + static_cast<std::int64_t>(delay * 1e9 / model_rate));
+    written.push_back(now);
+    for (int i = 0; i < 20 && ok; ++i) ok = write(silence);
+  }
+  snd_pcm_drain(pcm);
+  snd_pcm_close(pcm);
+  return written;
+}
+
+// A recording of the server's sink, put on the monotonic clock by RecordingClock and set
+// to the server's own word of when a sample is heard by clicks at its end.
 class Recording {
  public:
   Recording(testing::SoundServer& server, const std::string& name)
@@ -81,20 +117,33 @@ class Recording {
     server_.start_recording(wav_);
     clock_ = std::make_unique<testing::RecordingClock>(wav_);
   }
-  // Stops recording after the server's latency has passed, and reads the sound.
+  // Writes the clicks, stops recording after the server's latency has passed, reads the
+  // sound before the clicks and sets the clock by them.
   void finish() {
+    sleep_seconds(0.2);
+    std::vector<std::int64_t> heard;
+    const std::vector<std::int64_t> written = write_clicks(heard);
     sleep_seconds(0.3);
     clock_->stop();
     server_.stop_recording();
     samples_ = testing::read_wav(wav_).samples;
+    std::vector<double> offsets;
+    for (std::size_t i = 0; i < written.size(); ++i)
+      if (const std::int64_t at = first_sound_after(written[i]); at > 0)
+        offsets.push_back(static_cast<double>(at - heard[i]));
+    if (!offsets.empty()) {
+      offset_ns_ = static_cast<std::int64_t>(median(offsets));
+      clicks_offset_ms_ = offset_ns_ / 1e6;
+    }
+    if (!written.empty()) samples_.resize(std::min(samples_.size(), index_of(written.front())));
   }
+  // How far the recording's clock was set by the clicks (ms), for the table.
+  double clicks_offset_ms() const { return clicks_offset_ms_; }
   const std::vector<float>& samples() const { return samples_; }
-  std::int64_t origin() const { return clock_->time_of(0); }
   // The monotonic time of the first sound at or after `from_ns`, -1 when there is none.
   std::int64_t first_sound_after(std::int64_t from_ns) const {
-    const std::size_t i = index_of(from_ns);
-    for (std::size_t j = i; j < samples_.size(); ++j)
-      if (std::abs(samples_[j]) > 0.05f) return clock_->time_of(j / model_rate);
+    for (std::size_t j = index_of(from_ns); j < samples_.size(); ++j)
+      if (std::abs(samples_[j]) > 0.05f) return time_of(j);
     return -1;
   }
   // The monotonic time of the first silence (1 ms of it) at or after `from_ns`.
@@ -102,7 +151,7 @@ class Recording {
     std::size_t quiet = 0;
     for (std::size_t j = index_of(from_ns); j < samples_.size(); ++j) {
       quiet = std::abs(samples_[j]) < 1e-3f ? quiet + 1 : 0;
-      if (quiet == 48) return clock_->time_of((j - 47) / model_rate);
+      if (quiet == 48) return time_of(j - 47);
     }
     return -1;
   }
@@ -120,16 +169,29 @@ class Recording {
   }
 
  private:
+  std::int64_t time_of(std::size_t index) const {
+    return clock_->time_of(index / model_rate) - offset_ns_;
+  }
+  // The first sample heard at or after `at_ns` (the clock is monotonic in the index).
   std::size_t index_of(std::int64_t at_ns) const {
-    const std::int64_t origin = clock_->time_of(0);
-    if (origin < 0 || at_ns <= origin) return 0;
-    return static_cast<std::size_t>((at_ns - origin) / 1e9 * model_rate);
+    std::size_t low = 0, high = samples_.size();
+    while (low < high) {
+      const std::size_t mid = (low + high) / 2;
+      const std::int64_t t = time_of(mid);
+      if (t >= 0 && t < at_ns)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low;
   }
 
   testing::SoundServer& server_;
   std::string wav_;
   std::unique_ptr<testing::RecordingClock> clock_;
   std::vector<float> samples_;
+  std::int64_t offset_ns_ = 0;
+  double clicks_offset_ms_ = 0;
 };
 
 // The device with its queue observed: the monotonic time of every queueing, and the
@@ -149,9 +211,9 @@ struct ObservedDevice {
 
 // The square WAV that aplay plays: 0.2 s of 1 kHz at 48 kHz, 16-bit mono.
 std::string reference_wav(const std::string& folder) {
-  const std::string path = folder + "/aplay.wav";
-  const std::string command = "sox -q -n -r 48000 -c 1 -b 16 '" + path +
-                              "' synth 0.2 square 1000 vol 0.5";
+  const std::string path = folder + "/square.wav";
+  const std::string command =
+      "sox -q -n -r 48000 -c 1 -b 16 '" + path + "' synth 0.2 square 1000 vol 0.5";
   return std::system(command.c_str()) == 0 ? path : "";
 }
 
@@ -159,7 +221,7 @@ std::string reference_wav(const std::string& folder) {
 void aplay_first_sound(testing::SoundServer& server) {
   const std::string wav = reference_wav(server.folder());
   if (wav.empty()) return;
-  Recording rec(server, "aplay");
+  Recording rec(server, "aplay_heard");
   sleep_seconds(0.3);
   std::vector<double> ms;
   std::vector<std::int64_t> starts;
@@ -208,13 +270,12 @@ void first_sounds(testing::SoundServer& server) {
     running_ns.assign(d.queued_ns.begin() + 1, d.queued_ns.end());
   }
   rec.finish();
+  put("clock_set_by_clicks_ms", rec.clicks_offset_ms());
   const auto delays = [&rec](const std::vector<std::int64_t>& from) {
     std::vector<double> ms;
     for (const std::int64_t at : from)
-      if (const std::int64_t heard = rec.first_sound_after(at); heard > 0) {
+      if (const std::int64_t heard = rec.first_sound_after(at); heard > 0)
         ms.push_back(ms_between(at, heard));
-        std::fprintf(stderr, "at %.4f heard %.4f origin %.4f\n", at / 1e9, heard / 1e9, rec.origin() / 1e9);
-      }
     return ms;
   };
   std::vector<double> starting = delays(starting_ns);
@@ -356,6 +417,7 @@ struct Row {
 
 const Row rows[] = {
     {"lead_ms", "lead L (ms)", "printed"},
+    {"clock_set_by_clicks_ms", "recording's clock set by the server's delay (ms)", "apart"},
     {"first_of_all_first_sound_ms", "first tone of all, device opened (ms)", ""},
     {"starting_first_sound_worst_ms", "tone starting a stream: first sound, worst (ms)", "<= 30"},
     {"starting_first_sound_median_ms", "  median (ms)", ""},
@@ -392,8 +454,8 @@ Figures parse(const std::string& text) {
   return figures;
 }
 
-std::string child_output(const std::string& self, const std::string& name,
-                         const std::string& part, const std::vector<std::string>& extra) {
+std::string child_output(const std::string& self, const std::string& name, const std::string& part,
+                         const std::vector<std::string>& extra) {
   std::vector<std::string> argv = {self, "--server", name, "--part", part};
   argv.insert(argv.end(), extra.begin(), extra.end());
   return testing::output_of(argv, testing::child_environment({}, {}));

@@ -20,7 +20,8 @@ std::size_t data_offset(const std::string& path) {
   const auto got = static_cast<std::size_t>(in.gcount());
   for (std::size_t at = 12; at + 8 <= got;) {
     const auto* chunk = reinterpret_cast<const unsigned char*>(head.data() + at);
-    const std::size_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::size_t{chunk[7]} << 24;
+    const std::size_t size =
+        chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::size_t{chunk[7]} << 24;
     if (std::memcmp(chunk, "data", 4) == 0) return at + 8;
     at += 8 + size + (size & 1);
   }
@@ -44,9 +45,18 @@ void RecordingClock::stop() {
 }
 
 std::int64_t RecordingClock::time_of(double seconds) const {
+  // The looks that saw the frame arrive, within the next 0.3 s of sound.
+  const double frame = seconds * rate_hz_;
+  const double window = 0.3 * rate_hz_;
   std::lock_guard lock(mutex_);
-  if (first_frame_ns_ < 0) return -1;
-  return first_frame_ns_ + static_cast<std::int64_t>(seconds * 1e9);
+  std::int64_t best = -1;
+  for (const Look& look : looks_) {
+    const auto frames = static_cast<double>(look.frames);
+    if (frames < frame || frames > frame + window) continue;
+    const auto at = look.seen_ns - static_cast<std::int64_t>((frames - frame) * 1e9 / rate_hz_);
+    if (best < 0 || at < best) best = at;
+  }
+  return best;
 }
 
 void RecordingClock::watch() {
@@ -62,10 +72,8 @@ void RecordingClock::watch() {
         last_size = info.st_size;
         const auto frames = (static_cast<std::size_t>(info.st_size) - offset) /
                             static_cast<std::size_t>(frame_bytes_);
-        const std::int64_t first =
-            seen_ns - static_cast<std::int64_t>(static_cast<double>(frames) * 1e9 / rate_hz_);
         std::lock_guard lock(mutex_);
-        if (first_frame_ns_ < 0 || first < first_frame_ns_) first_frame_ns_ = first;
+        looks_.push_back({seen_ns, frames});
       }
     }
     const timespec pause{0, 500000};

@@ -2,9 +2,11 @@
 // Puts a recording that a sound server's recorder is writing on the monotonic clock, for
 // benchmarks that time sound heard against calls made: a thread watches the WAV file
 // grow, and since every frame in the file was heard before the moment it is seen there,
-// the earliest "time seen less the frames' length" over many looks is the monotonic time
-// of the recording's first frame, late by at most the shortest delivery of a block (the
-// recorder's own latency, a millisecond or two with a null sink).
+// the earliest "time seen less the frames' length" over the looks soon after a frame
+// arrived gives that frame's monotonic time, late by the recorder's delivery of a block
+// (its own latency: set apart by the caller). Only looks near the frame are used, as a
+// recorder may lose sound when the server's graph changes (PipeWire, as streams come
+// and go), so that one origin does not hold for a whole recording.
 //
 //   RecordingClock clock(wav);          // right after start_recording(wav)
 //   ... play ...
@@ -12,10 +14,12 @@
 //   std::int64_t at = clock.time_of(seconds_into_recording);
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zolt::testing {
 
@@ -41,7 +45,11 @@ class RecordingClock {
   int frame_bytes_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
-  std::int64_t first_frame_ns_ = -1;
+  struct Look {
+    std::int64_t seen_ns;
+    std::size_t frames;
+  };
+  std::vector<Look> looks_;
   std::thread thread_;
 };
 
