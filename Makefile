@@ -35,8 +35,9 @@ test: build unit-sanitize pipewire-alsa
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# BENCH_SECONDS=3600 makes the long runs an hour each (a short run by default).
 bench: build pipewire-alsa
-	@./scripts/run-benchmarks $(BUILD_DIR)
+	@./scripts/run-benchmarks $(BUILD_DIR) $(BENCH_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -243,8 +243,16 @@ void aplay_first_sound(testing::SoundServer& server) {
 // First sound of tones that start a stream (the first of all, which opens the device,
 // and later ones after the stream stopped for quiet, kept short here so that the trials
 // are quick) and of tones on a running stream; the lead L.
+//
+// Around a stream's start and stop a recorder can lose or gain sound (PipeWire, as its
+// graph changes), which the recording's clock cannot see; so the first sound of a tone
+// that starts a stream is also found without it: the silence heard before it against the
+// silence in M, plus the first sound on the stream before it.
+double starting_by_gap_ms = 0;
+
 void first_sounds(testing::SoundServer& server) {
   std::vector<std::int64_t> starting_ns, running_ns;
+  std::vector<double> starting_gaps;
   double lead_ms = 0;
   Recording rec(server, "first");
   sleep_seconds(0.3);
@@ -257,6 +265,7 @@ void first_sounds(testing::SoundServer& server) {
     }
     lead_ms = d.device.stats().lead_frames / model_rate * 1000;
     starting_ns = d.queued_ns;
+    starting_gaps = d.gaps;
   }
   {
     ObservedDevice d;  // the stream runs on through pauses shorter than 3 s
@@ -285,6 +294,16 @@ void first_sounds(testing::SoundServer& server) {
     put("first_of_all_first_sound_ms", starting.front());
     starting.erase(starting.begin());
   }
+  const auto tones = testing::measure_tones(rec.samples(), testing::SoundServer::rate_hz);
+  std::vector<double> by_gap;
+  for (std::size_t i = 1; i < starting_gaps.size() && i < tones.size(); ++i) {
+    const double heard =
+        tones[i].start_seconds - tones[i - 1].start_seconds - tones[i - 1].length_seconds;
+    by_gap.push_back(median(running) + (heard - starting_gaps[i]) * 1000);
+  }
+  starting_by_gap_ms = median(by_gap);
+  put("starting_by_gap_worst_ms", worst(by_gap));
+  put("starting_by_gap_median_ms", starting_by_gap_ms);
   put("starting_first_sound_worst_ms", worst(starting));
   put("starting_first_sound_median_ms", median(starting));
   put("running_first_sound_worst_ms", worst(running));
@@ -332,7 +351,7 @@ void gap_errors(testing::SoundServer& server) {
 void stops(testing::SoundServer& server) {
   Recording rec(server, "stops");
   std::vector<double> written, dropped;
-  std::vector<std::int64_t> calls;
+  std::vector<std::int64_t> calls, queued;
   {
     ObservedDevice d;
     for (int trial = 0; trial < 8; ++trial) {
@@ -346,12 +365,22 @@ void stops(testing::SoundServer& server) {
       written.push_back(ms_between(s0, st.last_silenced_ns));
       dropped.push_back(ms_between(s0, st.last_drop_ns));
     }
+    queued = d.queued_ns;
   }
   rec.finish();
   std::vector<double> heard;
   for (const std::int64_t s0 : calls)
     if (const std::int64_t quiet = rec.first_silence_after(s0 - 200'000'000); quiet > 0)
       heard.push_back(ms_between(s0, quiet));
+  // The same without the recording's clock: how long each cut tone was heard, less the
+  // time from its play_tone to silence_tones, plus its first sound.
+  const auto tones = testing::measure_tones(rec.samples(), testing::SoundServer::rate_hz);
+  std::vector<double> by_length;
+  for (std::size_t i = 0; i < tones.size() && i < calls.size() && i < queued.size(); ++i)
+    by_length.push_back(tones[i].length_seconds * 1000 - ms_between(queued[i], calls[i]) +
+                        starting_by_gap_ms);
+  put("stop_by_length_worst_ms", worst(by_length));
+  put("stop_by_length_median_ms", median(by_length));
   put("stop_writing_worst_ms", worst(written));
   put("stop_dropped_worst_ms", worst(dropped));
   put("stop_heard_worst_ms", worst(heard));
@@ -421,6 +450,8 @@ const Row rows[] = {
     {"first_of_all_first_sound_ms", "first tone of all, device opened (ms)", ""},
     {"starting_first_sound_worst_ms", "tone starting a stream: first sound, worst (ms)", "<= 30"},
     {"starting_first_sound_median_ms", "  median (ms)", ""},
+    {"starting_by_gap_worst_ms", "  from the gap after the last stream, worst (ms)", "<= 30"},
+    {"starting_by_gap_median_ms", "  median (ms)", ""},
     {"aplay_first_sound_ms", "  aplay from its start to first sound (ms)", "reference"},
     {"running_first_sound_worst_ms", "tone on a running stream: first sound, worst", "<= L + 2"},
     {"running_first_sound_median_ms", "  median (ms)", ""},
@@ -432,6 +463,8 @@ const Row rows[] = {
     {"stop_dropped_worst_ms", "\"/\" to the stream dropped, worst (ms)", "<= 20"},
     {"stop_heard_worst_ms", "\"/\" to silence in the recording, worst (ms)", "beside L"},
     {"stop_heard_median_ms", "  median (ms)", ""},
+    {"stop_by_length_worst_ms", "  from the cut tone's length, worst (ms)", "beside L"},
+    {"stop_by_length_median_ms", "  median (ms)", ""},
     {"cpu_silent_percent", "CPU, silent stream (% of a core)", ""},
     {"cpu_1k_above_silent_percent", "CPU above silent, 1 kHz (% of a core)", "<= 0.3"},
     {"cpu_15k_above_silent_percent", "CPU above silent, 15 kHz (% of a core)", "<= 0.3"},
