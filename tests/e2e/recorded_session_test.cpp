@@ -60,42 +60,42 @@ TEST_P(RecordedSession, RunsWithQuietBetweenSoundAsTheProgramTimedThem) {
   ProbeSession probe(server());
   testing::TmuxSession& tmux = probe.tmux();
   std::size_t queued = 0;
-  const auto run_to_finish = [&](const std::vector<Entry>& entries) {
+  // Types `before` (a key for the screen shown now) and a list run of `entries` played
+  // once, typed ahead; waits until it has queued its tones and shows its finish screen.
+  const auto run_once = [&](const std::string& before, const std::vector<Entry>& entries) {
+    tmux.type(before + list_run_keys(entries, 0));
     queued += entries.size();
-    ASSERT_TRUE(probe.wait_for_tones(queued)) << tmux.text();
-    ASSERT_TRUE(tmux.wait_for_text(finish)) << tmux.text();
+    return probe.wait_for_tones(queued) && tmux.wait_for_text(finish);
+  };
+  // Leaves the finish screen once the last tone has ended in M, for the menu.
+  const auto to_menu = [&] {
+    probe.wait_after_last_end(0.15);
+    tmux.type("x");
+    return tmux.wait_for_text(menu);
   };
 
   // Long tones, then the first short one after a long one (it joins), then short ones
-  // with the run's pause heard between them; 2.5 s of quiet at the finish screen.
-  tmux.type(list_run_keys({{440, 1}, {550, 1}, {1000, 0.05}, {1500, 0.05}, {2000, 0.05}}, 0));
-  run_to_finish({{440, 1}, {550, 1}, {1000, 0.05}, {1500, 0.05}, {2000, 0.05}});
+  // with the run's pause heard between them.
+  ASSERT_TRUE(run_once("", {{440, 1}, {550, 1}, {1000, 0.05}, {1500, 0.05}, {2000, 0.05}}))
+      << tmux.text();
+  // 2.5 s at the finish screen; a 3 s tone, then one about as long as the caller is away.
   probe.wait_after_last_end(2.5);
-  tmux.type("x" + list_run_keys({{700, 3}, {900, 0.2}, {1100, 0.05}}, 0));
-  // A tone longer than the stream's first seconds, one about as long as the caller is
-  // away; 0.5 s at the menu.
-  run_to_finish({{700, 3}, {900, 0.2}, {1100, 0.05}});
-  probe.wait_after_last_end(0.15);
-  tmux.type("x");
-  ASSERT_TRUE(tmux.wait_for_text(menu)) << tmux.text();
+  ASSERT_TRUE(run_once("x", {{700, 3}, {900, 0.2}, {1100, 0.05}})) << tmux.text();
+  // 0.5 s at the menu; short tones pass after pass until "/", then the next run typed
+  // ahead: about 0.1 s of quiet.
+  ASSERT_TRUE(to_menu()) << tmux.text();
   probe.wait_after_last_end(0.5);
-  // Short tones pass after pass until "/", then about 0.1 s before the next run.
   tmux.type(list_run_keys({{600, 0.05}, {800, 0.05}}, 1));
-  queued += 6;
-  ASSERT_TRUE(probe.wait_for_tones(queued)) << tmux.text();
-  tmux.type("/" + list_run_keys({{1200, 1.5}, {1300, 0.05}}, 0));
-  ASSERT_TRUE(tmux.wait_for_text(finish)) << tmux.text();
+  ASSERT_TRUE(probe.wait_for_tones(queued + 6)) << tmux.text();
+  ASSERT_TRUE(run_once("/", {{1200, 1.5}, {1300, 0.05}})) << tmux.text();
   queued = probe.log().tones.size();
-  // 1.5 s at the finish screen, then 10 s at the menu: the stream stops and starts again.
+  // 1.5 s at the finish screen, then 10 s at the menu: the stream stops for the quiet
+  // and starts again.
   probe.wait_after_last_end(1.5);
-  tmux.type("x" + list_run_keys({{500, 0.5}, {520, 0.05}, {540, 0.05}}, 0));
-  run_to_finish({{500, 0.5}, {520, 0.05}, {540, 0.05}});
-  probe.wait_after_last_end(0.15);
-  tmux.type("x");
-  ASSERT_TRUE(tmux.wait_for_text(menu)) << tmux.text();
+  ASSERT_TRUE(run_once("x", {{500, 0.5}, {520, 0.05}, {540, 0.05}})) << tmux.text();
+  ASSERT_TRUE(to_menu()) << tmux.text();
   probe.wait_after_last_end(10);
-  tmux.type(list_run_keys({{440, 0.2}, {660, 0.2}}, 0));
-  run_to_finish({{440, 0.2}, {660, 0.2}});
+  ASSERT_TRUE(run_once("", {{440, 0.2}, {660, 0.2}})) << tmux.text();
   ASSERT_TRUE(testing::wait_until_heard(wav, queued)) << tmux.text();
   tmux.type("x");
   EXPECT_EQ(probe.quit(), 0);

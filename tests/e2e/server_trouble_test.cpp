@@ -18,7 +18,7 @@ namespace {
 
 using testing::LoggedTone;
 
-constexpr const char* finish = "Make selection and press ENTER";
+constexpr const char* menu = "Make selection and press ENTER";
 // Tones of 0.2 s that the caller is back for (its status line and pause take 0.1 s), so
 // each joins the last, pass after pass until "/".
 const std::vector<testing::Entry> joined_tones = {{440, 0.2}, {550, 0.2}, {660, 0.2}};
@@ -71,7 +71,7 @@ TEST_P(ServerTrouble, AStoppedServerHoldsNeitherTheTimelineNorTheSound) {
   const std::size_t after_resume = probe.log().tones.size();
   ASSERT_TRUE(probe.wait_for_tones(after_resume + 8)) << probe.tmux().text();
   probe.tmux().type("/");
-  ASSERT_TRUE(probe.tmux().wait_for_text(finish)) << probe.tmux().text();
+  ASSERT_TRUE(probe.tmux().wait_for_text(menu)) << probe.tmux().text();
   sleep_seconds(0.2);
   EXPECT_EQ(probe.quit(), 0);
   server().stop_recording();
@@ -99,7 +99,7 @@ TEST_P(ServerTrouble, AKilledServerStartedAgainIsHeardAgainWithinASecond) {
   const std::size_t after_restart = probe.log().tones.size();
   ASSERT_TRUE(probe.wait_for_tones(after_restart + 10)) << probe.tmux().text();
   probe.tmux().type("/");
-  ASSERT_TRUE(probe.tmux().wait_for_text(finish)) << probe.tmux().text();
+  ASSERT_TRUE(probe.tmux().wait_for_text(menu)) << probe.tmux().text();
   sleep_seconds(0.2);
   EXPECT_EQ(probe.quit(), 0);
   server().stop_recording();
