@@ -4,25 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "e2e/session_support.h"
 #include "e2e/sound_server_suite.h"
-#include "support/pulse_server.h"
 
 namespace zolt {
 namespace {
 
 constexpr double fast_period_samples = 48000.0 * 2048 / 1193182;
 
-class SlowOpenSession : public ::testing::TestWithParam<int> {};
+// A sound server by name and the open's delay in milliseconds.
+class SlowOpenSession : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
 
 TEST_P(SlowOpenSession, TheSecondToneWaitsForTheFirstHeardWhole) {
-  testing::PulseServer server;
+  const auto& [name, delay_ms] = GetParam();
+  if (const std::string missing = testing::sound_server_missing(name); !missing.empty())
+    GTEST_SKIP() << "Skipped on " << name << ": " << missing;
+  const auto started = testing::start_sound_server(name);
+  testing::SoundServer& server = *started;
   const std::string wav = server.folder() + "/slow.wav";
   server.start_recording(wav);
-  testing::ProbeSession probe(server,
-                              std::string("LD_PRELOAD='") + ZOLT_SLOW_OPEN_SHIM +
-                                  "' ZOLT_TEST_OPEN_DELAY_MS=" + std::to_string(GetParam()));
+  testing::ProbeSession probe(server, std::string("LD_PRELOAD='") + ZOLT_SLOW_OPEN_SHIM +
+                                          "' ZOLT_TEST_OPEN_DELAY_MS=" + std::to_string(delay_ms));
   probe.tmux().type(testing::list_run_keys({{440, 1}, {550, 1}}, 0));
   ASSERT_TRUE(probe.wait_for_tones(2)) << probe.tmux().text();
   ASSERT_TRUE(probe.tmux().wait_for_text("Finished with this run.")) << probe.tmux().text();
@@ -47,8 +51,13 @@ TEST_P(SlowOpenSession, TheSecondToneWaitsForTheFirstHeardWhole) {
   EXPECT_EQ(probe.standard_error(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, SlowOpenSession, ::testing::Values(100, 400, 2000),
-                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Delays, SlowOpenSession,
+                         ::testing::Combine(testing::each_sound_server(),
+                                            ::testing::Values(100, 400, 2000)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "ms";
+                         });
 
 }  // namespace
 }  // namespace zolt
