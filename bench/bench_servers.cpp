@@ -407,10 +407,9 @@ void cpu() {
 }
 
 // Tones of `ticks` back to back, the caller away `away` seconds after each, for `count`
-// tones or `seconds`, whichever ends first; recorded when shorter than `record_limit`.
+// tones or `seconds`, whichever ends first; recorded (for the gaps) when `record`.
 void back_to_back(testing::SoundServer& server, const std::string& key, float ticks, double away,
-                  std::uint64_t count, double seconds) {
-  const bool record = seconds <= 300;
+                  std::uint64_t count, double seconds, bool record) {
   std::unique_ptr<Recording> rec;
   if (record) rec = std::make_unique<Recording>(server, key);
   std::uint64_t tones = 0;
@@ -505,8 +504,10 @@ int child(const std::string& name, const std::string& part, double long_seconds,
     stops(*server);
     cpu();
   } else {
-    back_to_back(*server, "long", 3.6f, 0.1, UINT64_MAX, long_seconds);
-    back_to_back(*server, "short", 1.0f / 22, 0, short_count, 1e9);
+    // A recording of the long run up to five minutes; the short tones' (one fast period
+    // each) up to 200,000.
+    back_to_back(*server, "long", 3.6f, 0.1, UINT64_MAX, long_seconds, long_seconds <= 300);
+    back_to_back(*server, "short", 1.0f / 22, 0, short_count, 1e9, short_count <= 200000);
   }
   return 0;
 }
