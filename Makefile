@@ -63,8 +63,9 @@ test: build sanitize fuzz-build pipewire-alsa
 	@./scripts/sanitized-e2e $(SANITIZE_DIR)
 	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# BENCH_SECONDS=3600 makes the long runs an hour each (a short run by default).
 bench: build pipewire-alsa
-	@./scripts/run-benchmarks $(BUILD_DIR)
+	@./scripts/run-benchmarks $(BUILD_DIR) $(BENCH_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -63,6 +63,10 @@ WavSound read_wav(const std::string& path) {
       if (format == format_extensible && body + 26 <= file.size())
         format = static_cast<std::uint16_t>(little_endian(file.data() + body + 24, 2));
     } else if (std::memcmp(chunk, "data", 4) == 0) {
+      sound.declared_data_bytes = size;
+      sound.data_bytes = file.size() - body;
+      sound.bits = bits;
+      sound.float_samples = format == format_float;
       if (size == 0 || size == 0xFFFFFFFF || body + size > file.size()) size = file.size() - body;
       const bool known = (format == format_pcm && (bits == 16 || bits == 24 || bits == 32)) ||
                          (format == format_float && (bits == 32 || bits == 64));
