@@ -16,6 +16,11 @@ constexpr std::int64_t pace_check_ns = 200'000'000;
 // The shortest sleep between two looks at the device: a device whose room lags its
 // delay must not spin the player.
 constexpr std::int64_t min_sleep_ns = 1'000'000;
+// A stream that begins while M runs begins with a tone that began at most this long ago.
+constexpr std::int64_t join_start_ns = 10'000'000;
+// A stream's start-up time is read this long after its first write, once the sound
+// server reports a settled delay.
+constexpr std::int64_t start_settle_ns = 150'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -108,6 +113,7 @@ bool TonePlayer::wait_for_tones() {
       std::lock_guard lock(control_.mutex());
       silence_seen_ = control_.silence_count();
       if (!control_.schedule().plan().empty()) return true;
+      if (output_ && lead_ > 0 && monotonic_ns() < keep_alive_until_ns_) return true;
       // No stream, nothing planned: nothing is left to be heard.
       if (!control_.schedule().timeline().tone_active()) control_.set_heard(true);
     }
@@ -124,6 +130,7 @@ bool TonePlayer::take_device(std::int64_t deadline_ns) {
   if (!device) return false;
   output_ = std::move(device);
   pace_known_ = false;
+  polled_ready_ = descriptors_useless_ = false;
   stream_ = std::make_unique<ToneStream>(model_rate_hz, output_->rate_hz());
   block_.resize(output_->buffer_frames());
   {
@@ -150,12 +157,12 @@ void TonePlayer::time_by_clock() {
     control_.notify_waiters();
   }
   note([](PlayerStats& s) { s.sound_card = false; });
-  std::uint64_t runs_seen = 0;
+  std::uint64_t started_seen = 0;
   for (;;) {
     if (stopping_) return;
     const std::int64_t now = monotonic_ns();
     std::int64_t deadline = -1;
-    bool run_started = false;
+    bool tone_started = false;
     note([](PlayerStats& s) { ++s.clock_looks; });
     {
       std::lock_guard lock(control_.mutex());
@@ -163,16 +170,18 @@ void TonePlayer::time_by_clock() {
       const double m = control_.advance(now);
       schedule.forget_before(m);
       control_.set_heard(true);
+      // The device is tried again when a tone starts, joined or not.
       for (const PlannedTone& tone : schedule.plan()) {
-        if (tone.starts_run && tone.serial > runs_seen) run_started = true;
-        runs_seen = std::max(runs_seen, tone.serial);
+        if (tone.start > m || tone.serial <= started_seen) continue;
+        tone_started = true;
+        started_seen = tone.serial;
       }
       if (!schedule.plan().empty())
         deadline = control_.model_clock().time_of(schedule.plan().front().end, now);
       else if (!opener_.busy())
         return;
     }
-    if (run_started && !opener_.busy() && now - last_try_ns_ >= times_.retry_ns) {
+    if (tone_started && !opener_.busy() && now - last_try_ns_ >= times_.retry_ns) {
       last_try_ns_ = now;
       opener_.start();
     }
@@ -213,7 +222,10 @@ bool TonePlayer::begin_stream() {
       const double m = control_.advance(now);
       // A tone that began in M a moment ago (while the last stream was being dropped)
       // still starts the stream: M holds still for that moment.
-      const double late = static_cast<double>(ns_to_frames(lost_sound_ns, model_rate_hz));
+      // While M runs (a device back after a failure), only a tone that begins about now
+      // starts it: the lead-in before it makes up for the moment since.
+      const double late = static_cast<double>(ns_to_frames(
+          control_.model_clock().frozen() ? lost_sound_ns : join_start_ns, model_rate_hz));
       const PlannedTone* first = nullptr;
       for (const PlannedTone& tone : schedule.plan())
         if (tone.start >= m - late) {
@@ -221,16 +233,14 @@ bool TonePlayer::begin_stream() {
           break;
         }
       if (first != nullptr && first->start <= m + 1) {
-        stream_->begin_at(*first, schedule);
-        control_.set_stream(ToneControl::Stream::running);
-        written_ = heard_ = 0;
-        heard_moved_ns_ = quiet_since_ns_ = now;
-        offset_ = static_cast<double>(stream_->position());
-        lead_known_ = false;
+        start_stream_at(*first, m, now);
         return true;
       }
       if (first != nullptr) {
         deadline = control_.model_clock().time_of(first->start, now);
+      } else if (schedule.plan().empty() && now < keep_alive_until_ns_ && lead_ > 0) {
+        start_silent_stream(m, now);
+        return true;
       } else if (schedule.plan().empty()) {
         control_.set_stream(ToneControl::Stream::stopped);
         return false;
@@ -245,6 +255,66 @@ bool TonePlayer::begin_stream() {
 
 // L is taken when the stream is first heard: a server reports its latency beyond the
 // buffer only once it plays.
+// The stream starts with `tone` (lock held). The first stream of all, and the first on a
+// device before its lead is known, holds M still until it is heard. Any later stream
+// keeps the lead the sound already had: M runs on, and the tone is preceded by the
+// silence that puts its sound L after its start in M, as a running stream would have
+// played it (the device's own start-up time, measured on the stream before, taken off),
+// so that the silence heard between two streams is the model's.
+void TonePlayer::start_stream_at(const PlannedTone& tone, double m, std::int64_t now) {
+  ModelClock& clock = control_.model_clock();
+  const bool keeps_lead = lead_ > 0 && (start_latency_ns_ >= 0 || !clock.frozen());
+  std::int64_t lead_in = 0;
+  if (keeps_lead) {
+    const int rate = output_->rate_hz();
+    const std::int64_t already_ns =
+        frames_to_ns(static_cast<std::int64_t>(std::max(m - tone.start, 0.0)), model_rate_hz);
+    const std::int64_t lead_ns = frames_to_ns(lead_, rate);
+    lead_in = std::max<std::int64_t>(
+        ns_to_frames(lead_ns - std::max<std::int64_t>(start_latency_ns_, 0) - already_ns, rate), 0);
+    if (clock.frozen()) {
+      clock.run_by_clock(now);
+      control_.notify_waiters();
+    }
+  }
+  stream_->begin_at(tone, control_.schedule(), lead_in);
+  control_.set_stream(ToneControl::Stream::running);
+  written_ = heard_ = 0;
+  heard_moved_ns_ = quiet_since_ns_ = now;
+  offset_ = static_cast<double>(stream_->position());
+  lead_known_ = keeps_lead;
+  start_measured_ = false;
+}
+
+// After silence_tones the stream starts again at once with silence, up to M, so that the
+// sound is heard the lead L behind M again before the next tone comes: a tone after a
+// short quiet then joins a running stream, and the silence heard is the model's.
+void TonePlayer::start_silent_stream(double m, std::int64_t now) {
+  const std::int64_t lead_in =
+      std::max<std::int64_t>(ns_to_frames(frames_to_ns(lead_, output_->rate_hz()) -
+                                              std::max<std::int64_t>(start_latency_ns_, 0),
+                                          model_rate_hz),
+                             0);
+  stream_->begin_silent_at(m - static_cast<double>(lead_in), control_.schedule());
+  control_.set_stream(ToneControl::Stream::running);
+  written_ = heard_ = 0;
+  heard_moved_ns_ = quiet_since_ns_ = now;
+  offset_ = static_cast<double>(stream_->position());
+  lead_known_ = true;
+  start_measured_ = false;
+  keep_alive_until_ns_ = 0;
+}
+
+// The device's start-up time (from a stream's first write to its first sample heard),
+// read once the stream has settled: the next stream's lead-in allows for it.
+void TonePlayer::measure_start_latency(std::int64_t now) {
+  const std::int64_t started_ns = stats().last_start_ns;
+  if (start_measured_ || written_ == 0 || heard_ == 0 || now - started_ns < start_settle_ns) return;
+  start_measured_ = true;
+  const std::int64_t first_heard_ns = now - frames_to_ns(heard_, output_->rate_hz());
+  start_latency_ns_ = std::clamp<std::int64_t>(first_heard_ns - started_ns, 0, lost_sound_ns);
+}
+
 void TonePlayer::on_first_heard(const PcmOutput::Levels& levels) {
   const std::size_t buffered =
       output_->buffer_frames() - std::min(levels.room, output_->buffer_frames());
@@ -322,6 +392,7 @@ bool TonePlayer::stream_step() {
       control_.set_stream(ToneControl::Stream::stopped);
     }
     const std::int64_t dropped = monotonic_ns();
+    keep_alive_until_ns_ = dropped + times_.quiet_stop_ns;
     note([&](PlayerStats& s) {
       s.last_silenced_ns = seen;
       s.last_drop_ns = dropped;
@@ -334,8 +405,11 @@ bool TonePlayer::stream_step() {
   if (written_ > 0 && !pace_known_) check_pace(heard, now);
   // A sound server that has just taken a stream reports little or no delay until it
   // has timed it: nothing can have been heard faster than the clock ran.
+  // A stream with no delay at all before anything of it was heard has not been timed yet.
   const std::int64_t started_ns = stats().last_start_ns;
-  if (written_ > 0)
+  if (written_ > 0 && heard_ == 0 && levels.queued == 0 && !output_->silent_when_starved())
+    heard = 0;
+  else if (written_ > 0)
     heard = std::min(heard, ns_to_frames(now - started_ns, output_->rate_hz()) +
                                 static_cast<std::int64_t>(output_->period_frames()));
   const bool moved = heard > heard_;
@@ -348,6 +422,7 @@ bool TonePlayer::stream_step() {
     return false;
   }
   if (moved && !lead_known_) on_first_heard(levels);
+  if (moved) measure_start_latency(now);
   const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
   std::size_t frames = 0;
   std::int64_t deadline = 0;
@@ -374,7 +449,7 @@ bool TonePlayer::stream_step() {
     quiet_over = frames == 0 && now - quiet_since_ns_ >= times_.quiet_stop_ns;
     if (quiet_over) control_.set_stream(ToneControl::Stream::stopped);
     for_room = sound_known && renderable > levels.room;
-    deadline = next_look(m, levels.queued, for_room, now);
+    deadline = next_look(m, levels, for_room, now);
   }
   if (quiet_over) {
     output_->drain();
@@ -388,6 +463,7 @@ bool TonePlayer::stream_step() {
         s.sound_card = true;
       });
     output_->write(block_.data(), frames);
+    polled_ready_ = false;
     written_ += static_cast<std::int64_t>(frames);
     note([this](PlayerStats& s) { s.underruns = output_->underruns(); });
     return true;
@@ -400,7 +476,9 @@ bool TonePlayer::stream_step() {
 // that is known (polled where the device can be), when M reaches the end of a tone held open, when
 // M has moved half a period past the silence written, when the last tone has been heard, when the
 // quiet stops the stream, or when a device standing still counts as stalled.
-std::int64_t TonePlayer::next_look(double m, std::size_t queued, bool for_room, std::int64_t now) {
+std::int64_t TonePlayer::next_look(double m, const PcmOutput::Levels& levels, bool for_room,
+                                   std::int64_t now) {
+  const std::size_t queued = levels.queued;
   const ModelClock& clock = control_.model_clock();
   const ToneSchedule& schedule = control_.schedule();
   const int rate = output_->rate_hz();
@@ -424,18 +502,29 @@ std::int64_t TonePlayer::next_look(double m, std::size_t queued, bool for_room, 
     sooner(now + frames_to_ns(std::max<std::int64_t>(static_cast<std::int64_t>(left), 0), rate));
   }
   if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
-  // Sound waiting for room: a device without descriptors to poll has a period of room
-  // a period from now at the latest.
-  if (for_room) sooner(now + frames_to_ns(period, rate));
+  // Sound waiting for room: a period of it is free once the device has played what
+  // fills the rest (a device without descriptors to poll, or with useless ones, is
+  // looked at again then).
+  if (for_room)
+    sooner(now +
+           frames_to_ns(std::max<std::int64_t>(period - static_cast<std::int64_t>(levels.room), 0),
+                        rate));
   return std::max(deadline, now + min_sleep_ns);
 }
 
+// Waits for the deadline, or for room on the device's descriptors. A device whose
+// descriptors say ready while it has no period of room (PipeWire's plugin signals any
+// room at all) would spin the player: once seen, it is waited for by the clock alone.
 void TonePlayer::sleep_until(std::int64_t deadline_ns, bool for_room) {
-  if (for_room) {
+  if (for_room && polled_ready_) descriptors_useless_ = true;
+  polled_ready_ = false;
+  if (for_room && !descriptors_useless_) {
     poll_fds_ = output_->room_descriptors();
     if (!poll_fds_.empty()) {
       wake_.wait_until(deadline_ns, poll_fds_);
       output_->room_events(poll_fds_);
+      for (const pollfd& fd : poll_fds_)
+        if (fd.revents != 0) polled_ready_ = true;
       return;
     }
   }

@@ -73,12 +73,16 @@ class TonePlayer {
   void leave_device(const std::string& reason);
   void play_stream();
   bool begin_stream();
+  void start_stream_at(const PlannedTone& tone, double m, std::int64_t now);
+  void start_silent_stream(double m, std::int64_t now);
+  void measure_start_latency(std::int64_t now);
   bool stream_step();
   void on_first_heard(const PcmOutput::Levels& levels);
   void hold_until_heard(std::int64_t now);
   void check_pace(std::int64_t heard, std::int64_t now);
   void follow_device(double heard_model, bool moved, std::int64_t now);
-  std::int64_t next_look(double m, std::size_t queued, bool for_room, std::int64_t now);
+  std::int64_t next_look(double m, const PcmOutput::Levels& levels, bool for_room,
+                         std::int64_t now);
   void sleep_until(std::int64_t deadline_ns, bool for_room);
   void note(const std::function<void(PlayerStats&)>& change);
   void tell(const std::string& text);
@@ -102,7 +106,16 @@ class TonePlayer {
   double offset_ = 0;
   std::int64_t lead_ = 0;
   bool lead_known_ = false;
-  bool pace_known_ = false;  // whether the device plays in real time has been told
+  // This device's start-up time (-1: not yet measured) and whether this stream's is.
+  std::int64_t start_latency_ns_ = -1;
+  bool start_measured_ = false;
+  // Until then a stream stopped by silence_tones starts again with silence.
+  std::int64_t keep_alive_until_ns_ = 0;
+  bool pace_known_ = false;
+  // The last poll of the device's descriptors said ready (and nothing was written since);
+  // and whether they have been seen ready without room (then they are not polled).
+  bool polled_ready_ = false;
+  bool descriptors_useless_ = false;  // whether the device plays in real time has been told
   std::int64_t quiet_since_ns_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex stats_mutex_;

@@ -103,10 +103,17 @@ void ToneStream::cut(const ToneSchedule& schedule) {
   settled_at_ = position();
 }
 
-void ToneStream::begin_at(const PlannedTone& tone, const ToneSchedule& schedule) {
+void ToneStream::begin_at(const PlannedTone& tone, const ToneSchedule& schedule,
+                          std::int64_t lead_in) {
   cut(schedule);
   cursor_.next_serial = tone.serial;
-  renderer_.restart_at(index_of(tone.start));
+  renderer_.restart_at(index_of(tone.start) - lead_in);
+  settled_at_ = position();
+}
+
+void ToneStream::begin_silent_at(double m, const ToneSchedule& schedule) {
+  cut(schedule);
+  renderer_.restart_at(index_of(m));
   settled_at_ = position();
 }
 

@@ -29,9 +29,11 @@ class ToneStream {
   // How many samples render() would give now, at most `cap`.
   std::size_t renderable(const ToneSchedule& schedule, double silence_limit, std::size_t cap) const;
 
-  // A stream begins with `tone`: the renderer stands silent at its start, wherever it
-  // stood before (nothing is settling in a fresh stream).
-  void begin_at(const PlannedTone& tone, const ToneSchedule& schedule);
+  // A stream begins with `tone`, after `lead_in` samples of silence: the renderer stands
+  // silent there, wherever it stood before (nothing is settling in a fresh stream).
+  void begin_at(const PlannedTone& tone, const ToneSchedule& schedule, std::int64_t lead_in = 0);
+  // A stream begins with silence at model position `m`; the next tone queued follows.
+  void begin_silent_at(double m, const ToneSchedule& schedule);
   // The first planned tone not yet begun.
   std::uint64_t next_serial() const { return cursor_.next_serial; }
   // silence_tones: the wave stops at once; the planned tones are forgotten.

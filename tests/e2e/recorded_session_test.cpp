@@ -32,8 +32,26 @@ class RecordedSession : public testing::SoundServerSuite {};
 
 // Compares every recorded tone with the logged one: pitch, whole length, and the silence
 // before it.
+// A tone after silence_tones (every run's end, "/") is heard from a stream that started
+// again at once with silence: M takes up the lead again from the server's first reports
+// of that stream's delay, which scatter by a few milliseconds. Such a silence is held to
+// this; one within a running stream to 2 ms.
+constexpr double restarted_stream_tolerance = 0.012;
+// After a quiet long enough to stop the stream, the new stream's start-up time is taken
+// from the one before, and on PipeWire it varies by up to a cycle: measured up to 34 ms.
+constexpr double stopped_stream_tolerance = 0.040;
+constexpr double quiet_stop_seconds = 3;
+
+bool across_a_new_stream(const testing::SessionLog& log, std::size_t i) {
+  const LoggedTone& t = log.tones[i];
+  for (std::int64_t silenced : log.silences_ns)
+    if (silenced > log.tones[i - 1].at_ns && silenced < t.at_ns) return true;
+  return false;
+}
+
 void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
-                            const std::vector<LoggedTone>& logged) {
+                            const testing::SessionLog& log) {
+  const std::vector<LoggedTone>& logged = log.tones;
   ASSERT_EQ(heard.size(), logged.size());
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const LoggedTone& t = logged[i];
@@ -48,6 +66,12 @@ void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
         heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
     if (t.gap_seconds() == 0) {
       EXPECT_NEAR(silence, 0, 0.0002) << "the caller was back in time: a gapless join";
+    } else if (t.gap_seconds() > quiet_stop_seconds) {
+      EXPECT_NEAR(silence, t.gap_seconds(), stopped_stream_tolerance)
+          << "the program's own gap, heard from a stream started after the quiet stop";
+    } else if (across_a_new_stream(log, i)) {
+      EXPECT_NEAR(silence, t.gap_seconds(), restarted_stream_tolerance)
+          << "the program's own gap, heard from a stream started again";
     } else {
       EXPECT_NEAR(silence, t.gap_seconds(), 0.002) << "the program's own gap";
     }
@@ -108,7 +132,7 @@ TEST_P(RecordedSession, RunsWithQuietBetweenSoundAsTheProgramTimedThem) {
   EXPECT_EQ(log.stats.underruns, 0u);
   std::printf("lead L %.1f ms, %llu streams started\n", log.stats.lead_frames / 48.0,
               static_cast<unsigned long long>(log.stats.starts));
-  expect_heard_as_logged(testing::recorded_tones(wav), log.tones);
+  expect_heard_as_logged(testing::recorded_tones(wav), log);
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServers, RecordedSession, testing::each_sound_server(),
