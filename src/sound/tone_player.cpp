@@ -255,27 +255,29 @@ bool TonePlayer::begin_stream() {
 
 // L is taken when the stream is first heard: a server reports its latency beyond the
 // buffer only once it plays.
-// The stream starts with `tone` (lock held). The first stream of all, and the first on a
-// device before its lead is known, holds M still until it is heard. Any later stream
-// keeps the lead the sound already had: M runs on, and the tone is preceded by the
-// silence that puts its sound L after its start in M, as a running stream would have
-// played it (the device's own start-up time, measured on the stream before, taken off),
-// so that the silence heard between two streams is the model's.
+// The stream starts with `tone` (lock held), preceded by the silence that puts its sound
+// the lead L after its start in M, as a running stream would have played it, so that
+// the silence heard between two streams is the model's. The first stream on a device
+// holds M still until it is heard (and so takes in the device's start-up time); a later
+// one keeps the lead the sound had, M runs on, and the device's start-up time measured
+// on the stream before is taken off the silence.
 void TonePlayer::start_stream_at(const PlannedTone& tone, double m, std::int64_t now) {
   ModelClock& clock = control_.model_clock();
+  const int rate = output_->rate_hz();
   const bool keeps_lead = lead_ > 0 && (start_latency_ns_ >= 0 || !clock.frozen());
-  std::int64_t lead_in = 0;
-  if (keeps_lead) {
-    const int rate = output_->rate_hz();
-    const std::int64_t already_ns =
-        frames_to_ns(static_cast<std::int64_t>(std::max(m - tone.start, 0.0)), model_rate_hz);
-    const std::int64_t lead_ns = frames_to_ns(lead_, rate);
-    lead_in = std::max<std::int64_t>(
-        ns_to_frames(lead_ns - std::max<std::int64_t>(start_latency_ns_, 0) - already_ns, rate), 0);
-    if (clock.frozen()) {
-      clock.run_by_clock(now);
-      control_.notify_waiters();
-    }
+  // Before a lead is known, the one a device without latency of its own has.
+  const std::int64_t lead_ns =
+      lead_ > 0 ? frames_to_ns(lead_, rate)
+                : frames_to_ns(static_cast<std::int64_t>(output_->period_frames()), rate) +
+                      lead_margin_ns;
+  const std::int64_t latency_ns = keeps_lead ? std::max<std::int64_t>(start_latency_ns_, 0) : 0;
+  const std::int64_t already_ns =
+      frames_to_ns(static_cast<std::int64_t>(std::max(m - tone.start, 0.0)), model_rate_hz);
+  const std::int64_t lead_in =
+      std::max<std::int64_t>(ns_to_frames(lead_ns - latency_ns - already_ns, rate), 0);
+  if (keeps_lead && clock.frozen()) {
+    clock.run_by_clock(now);
+    control_.notify_waiters();
   }
   stream_->begin_at(tone, control_.schedule(), lead_in);
   control_.set_stream(ToneControl::Stream::running);

@@ -3,6 +3,8 @@
 // waits for it, however long the open takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <tuple>
 
@@ -42,7 +44,11 @@ TEST_P(SlowOpenSession, TheSecondToneWaitsForTheFirstHeardWhole) {
   const auto& second = log.tones[1];
   EXPECT_GE(second.at, second.previous_end - 2 * fast_period_samples - 1);
   EXPECT_LE(second.at, second.previous_end);
-  EXPECT_GE((second.at_ns - log.tones[0].at_ns) / 1e9, log.tones[0].length_seconds() - 0.004);
+  // M takes in the server's own latency beyond its buffer once, when the stream is first
+  // heard (the lead L less its period and margin).
+  const double server_latency = log.stats.lead_frames / 48000.0 - 0.030;
+  EXPECT_GE((second.at_ns - log.tones[0].at_ns) / 1e9,
+            log.tones[0].length_seconds() - 0.004 - std::max(server_latency, 0.0));
   const auto heard = testing::recorded_tones(wav);
   ASSERT_EQ(heard.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i)

@@ -118,7 +118,10 @@ TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   // Cut half a second after the call (less the time the device took to open): what was
   // heard until the drop, each end the server's latency later, and no more than 20 ms
   // after the call.
-  EXPECT_NEAR(tones[0].length_seconds, written_seconds, 0.05);
+  // The stream began with the silence of the lead (up to 41 ms) and the server's start-up
+  // time (up to a cycle on PipeWire) before the tone was heard.
+  EXPECT_LE(tones[0].length_seconds, written_seconds + 0.01);
+  EXPECT_GE(tones[0].length_seconds, written_seconds - 0.12);
   EXPECT_LT(tones[0].length_seconds, 0.52);
   EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / 1491, 0.01);
   EXPECT_NEAR(tones[1].length_seconds, 297 * fast_period_seconds, 1e-4);
