@@ -271,6 +271,33 @@ TEST(TonePlayer, ADeviceFasterThanRealTimeIsGivenTheSoundAsItIsHeard) {
   }
 }
 
+// A first stream too short to tell such a device by (a tone shorter than what it takes
+// at once) leaves it to be told by a later one: from then on it is paced, and the quiet
+// that stops a stream reaches it as silence.
+TEST(TonePlayer, ADeviceFasterThanRealTimeIsToldByALaterStreamWhenTheFirstIsShort) {
+  StreamTimes times = short_times;
+  times.quiet_stop_ns = 300'000'000;
+  ModelDevice d(times);
+  d.model->takes_at_once = true;
+  d.device.play_tone(440, 1);
+  d.device.beep();
+  usleep(600000);  // past the quiet stop
+  d.device.play_tone(550, 9);
+  d.device.beep();
+  usleep(600000);
+  d.device.play_tone(660, 1);
+  d.device.beep();
+  EXPECT_TRUE(d.device.stats().paced);
+
+  std::lock_guard lock(d.model->mutex);
+  const auto pieces = sound_pieces(d.model->kept);
+  ASSERT_EQ(pieces.size(), 3u);
+  const double given_ms = (pieces[2].first - pieces[1].second) / 48.0;
+  const double heard_ms =
+      (arrival_ns(*d.model, pieces[2].first) - arrival_ns(*d.model, pieces[1].second - 1)) / 1e6;
+  EXPECT_NEAR(given_ms, heard_ms, 40) << "the quiet before the last tone";
+}
+
 // A device that takes every sample at once, and says when it is closed.
 class ClosingOutput : public StuckOutput {
  public:
