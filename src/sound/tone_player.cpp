@@ -342,7 +342,9 @@ void TonePlayer::hold_until_heard(std::int64_t now) {
 
 // A device that has taken far more than it could have played since the stream began
 // plays nothing in real time (null, file, or plugins around them): it is paced by the
-// clock from here on. Told apart within the first moments of its first stream.
+// clock from here on. Told apart within the first moments of its first stream, or, where
+// that stream's sound was too short to tell, of a later one: a device is known to play
+// in real time only once it has been seen holding samples after those moments.
 void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
   const int rate = output_->rate_hz();
   const std::size_t period = output_->period_frames(), buffer = output_->buffer_frames();
@@ -353,7 +355,7 @@ void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
     output_ = std::move(paced);
     pace_known_ = true;
     note([](PlayerStats& s) { s.paced = true; });
-  } else if (elapsed >= pace_check_ns || output_->silent_when_starved()) {
+  } else if ((elapsed >= pace_check_ns && heard < written_) || output_->silent_when_starved()) {
     pace_known_ = true;
   }
 }

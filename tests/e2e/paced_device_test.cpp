@@ -128,14 +128,25 @@ TEST_P(PacedDevice, PlaysInRealTimeAndAWavHoldsWhatWasHeard) {
     EXPECT_NEAR(tones[i].length_seconds, log.tones[i].length_seconds(), 0.0005);
   }
   // From the first tone's start to the last one's end the WAV is as long as the wall time
-  // between them, within one period.
+  // between them, within one period. The first tone started when its stream was first
+  // heard: M held still for it from its queueing (while the player was still getting
+  // ready, if the keys came that soon), the run shifted once by that time. The tone that
+  // joined it tells when, M standing the lead L ahead of what is heard from then on.
+  const auto& joined = log.tones[1];
+  ASSERT_FALSE(joined.starts_run);
+  const double lead_seconds = static_cast<double>(log.stats.lead_frames) / 48000;
+  const double first_heard_ns = static_cast<double>(joined.at_ns) -
+                                ((joined.at - log.tones.front().at) / 48000 - lead_seconds) * 1e9;
   const auto [first, last] = sound_span(sound.samples);
   const double wav_seconds = static_cast<double>(last - first) / sound.rate_hz;
-  const double wall_seconds = (log.tones.back().end_ns() - log.tones.front().at_ns) / 1e9;
+  const double wall_seconds =
+      (static_cast<double>(log.tones.back().end_ns()) - first_heard_ns) / 1e9;
   const double period_seconds = static_cast<double>(log.stats.period_frames) / 48000;
   EXPECT_NEAR(wav_seconds, wall_seconds, period_seconds)
       << sound.bits << "-bit " << (sound.float_samples ? "float" : "integer") << ", "
-      << sound.channels << " channel(s)";
+      << sound.channels << " channel(s), the first tone heard "
+      << (first_heard_ns - static_cast<double>(log.tones.front().at_ns)) / 1e6
+      << " ms after its queueing";
 }
 
 INSTANTIATE_TEST_SUITE_P(AlsaConfigurations, PacedDevice, ::testing::ValuesIn(paced_cases),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -194,6 +195,107 @@ TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
   EXPECT_EQ(d.model->openings, 1);
   EXPECT_GE(d.model->sound_of(1), 12 * frames_per_tick * 95 / 100);
   EXPECT_EQ(d.device.closing_notice(), "");
+}
+
+// The stretches of sound in `samples` (begin, end), split by silences of a millisecond
+// or more: a square wave is never that long near zero.
+std::vector<std::pair<std::size_t, std::size_t>> sound_pieces(const std::vector<float>& samples) {
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  std::size_t quiet = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) < 1e-3f) {
+      ++quiet;
+      continue;
+    }
+    if (pieces.empty() || quiet >= 48)
+      pieces.emplace_back(i, i + 1);
+    else
+      pieces.back().second = i + 1;
+    quiet = 0;
+  }
+  return pieces;
+}
+
+// When the sample at `index` reached the device.
+std::int64_t arrival_ns(const testing::DeviceModel& model, std::size_t index) {
+  const auto after = std::upper_bound(
+      model.arrivals.begin(), model.arrivals.end(), index,
+      [](std::size_t i, const testing::DeviceModel::Arrival& a) { return i < a.first; });
+  return std::prev(after)->at_ns;
+}
+
+// A device that takes every sample at once (ALSA's null or file plugin) is paced by the
+// clock from the first moments of its first stream on: M runs with the clock, and the
+// device is given each sample when it has been heard, silences included, and the tones
+// whole, as a WAV the file plugin writes would hold them. The quiet that stops the stream
+// reaches it when the next tone starts.
+TEST(TonePlayer, ADeviceFasterThanRealTimeIsGivenTheSoundAsItIsHeard) {
+  StreamTimes times = short_times;
+  times.quiet_stop_ns = 300'000'000;
+  ModelDevice d(times);
+  d.model->takes_at_once = true;
+  std::vector<ToneControl::Queued> queued;  // on this thread, under the device's lock
+  d.device.observe_queue([&queued](const ToneControl::Queued& q) { queued.push_back(q); });
+  d.device.play_tone(440, 9);
+  d.device.play_tone(550, 1);  // joins 440
+  d.device.beep();
+  d.device.play_tone(660, 1);  // after the pause the beep waited for
+  d.device.beep();
+  usleep(600000);  // past the quiet stop
+  d.device.play_tone(880, 5);
+  d.device.beep();
+  EXPECT_TRUE(d.device.stats().paced);
+  EXPECT_EQ(d.model->openings, 1);
+  // Once the stream is heard, M moves as far as the clock between two queueings.
+  ASSERT_EQ(queued.size(), 4u);
+  EXPECT_NEAR((queued[2].at - queued[1].at) / 48.0, (queued[2].at_ns - queued[1].at_ns) / 1e6, 5);
+
+  std::lock_guard lock(d.model->mutex);
+  const auto pieces = sound_pieces(d.model->kept);
+  ASSERT_EQ(pieces.size(), 3u);
+  const std::int64_t lengths[] = {10 * frames_per_tick, frames_per_tick, 5 * frames_per_tick};
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "piece " << i);
+    EXPECT_NEAR(static_cast<double>(pieces[i].second - pieces[i].first),
+                static_cast<double>(lengths[i]), 48);
+  }
+  // Between two pieces the device was given the silence heard between them: as long as
+  // the time between their sounds reaching it, within two periods of the player's looks.
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "before piece " << i);
+    const double given_ms = (pieces[i].first - pieces[i - 1].second) / 48.0;
+    const double heard_ms =
+        (arrival_ns(*d.model, pieces[i].first) - arrival_ns(*d.model, pieces[i - 1].second - 1)) /
+        1e6;
+    EXPECT_NEAR(given_ms, heard_ms, 40);
+  }
+}
+
+// A first stream too short to tell such a device by (a tone shorter than what it takes
+// at once) leaves it to be told by a later one: from then on it is paced, and the quiet
+// that stops a stream reaches it as silence.
+TEST(TonePlayer, ADeviceFasterThanRealTimeIsToldByALaterStreamWhenTheFirstIsShort) {
+  StreamTimes times = short_times;
+  times.quiet_stop_ns = 300'000'000;
+  ModelDevice d(times);
+  d.model->takes_at_once = true;
+  d.device.play_tone(440, 1);
+  d.device.beep();
+  usleep(600000);  // past the quiet stop
+  d.device.play_tone(550, 9);
+  d.device.beep();
+  usleep(600000);
+  d.device.play_tone(660, 1);
+  d.device.beep();
+  EXPECT_TRUE(d.device.stats().paced);
+
+  std::lock_guard lock(d.model->mutex);
+  const auto pieces = sound_pieces(d.model->kept);
+  ASSERT_EQ(pieces.size(), 3u);
+  const double given_ms = (pieces[2].first - pieces[1].second) / 48.0;
+  const double heard_ms =
+      (arrival_ns(*d.model, pieces[2].first) - arrival_ns(*d.model, pieces[1].second - 1)) / 1e6;
+  EXPECT_NEAR(given_ms, heard_ms, 40) << "the quiet before the last tone";
 }
 
 // A device that takes every sample at once, and says when it is closed.

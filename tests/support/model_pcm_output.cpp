@@ -22,7 +22,8 @@ class ModelPcmOutput : public PcmOutput {
         latency_(model_->latency_frames),
         faulty_(model_->faulty_opening == opening),
         fault_after_ns_(model_->fault_after_ns),
-        death_(model_->fault_is_death) {}
+        death_(model_->fault_is_death),
+        at_once_(model_->takes_at_once) {}
 
   int rate_hz() const override { return rate; }
   std::size_t period_frames() const override { return period; }
@@ -50,6 +51,10 @@ class ModelPcmOutput : public PcmOutput {
     const auto sound = std::count_if(samples, samples + frames, [](float s) { return s != 0; });
     std::lock_guard lock(model_->mutex);
     model_->sound_frames[opening_ - 1] += sound;
+    if (at_once_) {
+      model_->arrivals.push_back({now, model_->kept.size()});
+      model_->kept.insert(model_->kept.end(), samples, samples + frames);
+    }
   }
   void drop() override {
     check_alive();
@@ -75,6 +80,7 @@ class ModelPcmOutput : public PcmOutput {
   // Frames the device has taken from its buffer: at the rate since the stream started,
   // never more than written, and no more once it stalls.
   std::int64_t taken() const {
+    if (at_once_) return written_;
     if (!running_) return taken_when_stopped_;
     std::int64_t now = monotonic_ns();
     if (!death_ && faulted(now)) now = first_write_ns_ + fault_after_ns_;
@@ -87,6 +93,7 @@ class ModelPcmOutput : public PcmOutput {
   bool faulty_;
   std::int64_t fault_after_ns_;
   bool death_;
+  bool at_once_;
   bool running_ = false;
   std::int64_t start_ns_ = 0;
   std::int64_t first_write_ns_ = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // A sound device played in real time by the monotonic clock, whose faults a test sets:
 // it can open slowly, hear its samples late (a sound server's latency beyond its buffer),
-// stall (stop taking samples) or die (fail every call). Each opening makes a fresh
-// device; the model counts them and the sound each one was given.
+// stall (stop taking samples) or die (fail every call), or take every sample at once as
+// ALSA's null and file plugins do. Each opening makes a fresh device; the model counts
+// them and the sound each one was given.
 
 #include <atomic>
 #include <cstdint>
@@ -23,11 +24,22 @@ struct DeviceModel {
   std::atomic<int> faulty_opening{0};
   std::atomic<std::int64_t> fault_after_ns{0};
   std::atomic<bool> fault_is_death{false};
+  // Takes whatever is written at once, its buffer always free and nothing pending, and
+  // keeps every sample with the time it came (as the file plugin writes a WAV).
+  std::atomic<bool> takes_at_once{false};
 
   std::atomic<int> openings{0};
   // Per opening, the frames of sound (not silence) written to its device.
   std::mutex mutex;
   std::vector<std::int64_t> sound_frames;
+  // With takes_at_once, everything written to any opening, in order, and the monotonic
+  // time each write came at with the index of its first sample.
+  struct Arrival {
+    std::int64_t at_ns;
+    std::size_t first;
+  };
+  std::vector<float> kept;
+  std::vector<Arrival> arrivals;
 
   std::int64_t sound_of(int opening);
 };
