@@ -37,10 +37,11 @@ struct Kernel {
   double cutoff;  // cycles per sample
   double half_width;
   double beta;
+  double i0_beta = bessel_i0(beta);  // the window's scale, the same for every x
   double operator()(double x) const {
     if (std::abs(x) >= half_width) return 0;
     const double r = x / half_width;
-    const double window = bessel_i0(beta * std::sqrt(1 - r * r)) / bessel_i0(beta);
+    const double window = bessel_i0(beta * std::sqrt(1 - r * r)) / i0_beta;
     const double arg = 2 * cutoff * x;
     const double sinc = arg == 0 ? 1 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
     return 2 * cutoff * sinc * window;
