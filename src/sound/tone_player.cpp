@@ -409,9 +409,11 @@ bool TonePlayer::stream_step() {
   if (written_ > 0 && !pace_known_) check_pace(heard, now);
   // A sound server that has just taken a stream reports little or no delay until it
   // has timed it: nothing can have been heard faster than the clock ran.
-  // A stream with no delay at all before anything of it was heard has not been timed yet.
+  // A stream with no delay at all before anything of it was heard has not been timed yet
+  // (a device that takes everything at once shows it for good, and is heard after the hold).
   const std::int64_t started_ns = stats().last_start_ns;
-  if (written_ > 0 && heard_ == 0 && levels.queued == 0 && !output_->silent_when_starved())
+  if (written_ > 0 && heard_ == 0 && levels.queued == 0 && !output_->silent_when_starved() &&
+      now - started_ns < stream_start_hold_ns)
     heard = 0;
   else if (written_ > 0)
     heard = std::min(heard, ns_to_frames(now - started_ns, output_->rate_hz()) +

@@ -139,8 +139,9 @@ TEST_P(PacedDevice, PlaysInRealTimeAndAWavHoldsWhatWasHeard) {
                                 ((joined.at - log.tones.front().at) / 48000 - lead_seconds) * 1e9;
   const auto [first, last] = sound_span(sound.samples);
   const double wav_seconds = static_cast<double>(last - first) / sound.rate_hz;
+  // The last tone's end is heard the lead after M reaches it.
   const double wall_seconds =
-      (static_cast<double>(log.tones.back().end_ns()) - first_heard_ns) / 1e9;
+      (static_cast<double>(log.tones.back().end_ns()) - first_heard_ns) / 1e9 + lead_seconds;
   const double period_seconds = static_cast<double>(log.stats.period_frames) / 48000;
   EXPECT_NEAR(wav_seconds, wall_seconds, period_seconds)
       << sound.bits << "-bit " << (sound.float_samples ? "float" : "integer") << ", "
