@@ -256,8 +256,10 @@ TEST(TonePlayer, ADeviceFasterThanRealTimeIsGivenTheSoundAsItIsHeard) {
   const std::int64_t lengths[] = {10 * frames_per_tick, frames_per_tick, 5 * frames_per_tick};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "piece " << i);
+    // A caller that a loaded machine makes late within the tone's last fast period hears
+    // the tone go on to the next one, as on the PC: one fast period (82 frames) more.
     EXPECT_NEAR(static_cast<double>(pieces[i].second - pieces[i].first),
-                static_cast<double>(lengths[i]), 48);
+                static_cast<double>(lengths[i]), 48 + 82);
   }
   // Between two pieces the device was given the silence heard between them: as long as
   // the time between their sounds reaching it, within two periods of the player's looks.
