@@ -310,7 +310,7 @@ void TonePlayer::start_silent_stream(double m, std::int64_t now) {
 // The device's start-up time (from a stream's first write to its first sample heard),
 // read once the stream has settled: the next stream's lead-in allows for it.
 void TonePlayer::measure_start_latency(std::int64_t now) {
-  const std::int64_t started_ns = stats().last_start_ns;
+  const std::int64_t started_ns = stream_started_ns_;
   if (start_measured_ || written_ == 0 || heard_ == 0 || now - started_ns < start_settle_ns) return;
   start_measured_ = true;
   const std::int64_t first_heard_ns = now - frames_to_ns(heard_, output_->rate_hz());
@@ -332,7 +332,7 @@ void TonePlayer::on_first_heard(const PcmOutput::Levels& levels) {
 // longer than the hold is followed by the clock until it plays.
 void TonePlayer::hold_until_heard(std::int64_t now) {
   ModelClock& clock = control_.model_clock();
-  if (now - stats().last_start_ns < stream_start_hold_ns) {
+  if (now - stream_started_ns_ < stream_start_hold_ns) {
     if (!clock.frozen()) clock.freeze(now);
   } else if (clock.frozen()) {
     clock.run_by_clock(now);
@@ -348,10 +348,10 @@ void TonePlayer::hold_until_heard(std::int64_t now) {
 void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
   const int rate = output_->rate_hz();
   const std::size_t period = output_->period_frames(), buffer = output_->buffer_frames();
-  const std::int64_t elapsed = now - stats().last_start_ns;
+  const std::int64_t elapsed = now - stream_started_ns_;
   if (heard > ns_to_frames(elapsed, rate) + static_cast<std::int64_t>(3 * buffer)) {
     auto paced = std::make_unique<PacedPcmOutput>(rate, period, buffer, std::move(output_));
-    paced->adopt_started(stats().last_start_ns, written_);
+    paced->adopt_started(stream_started_ns_, written_);
     output_ = std::move(paced);
     pace_known_ = true;
     note([](PlayerStats& s) { s.paced = true; });
@@ -411,7 +411,7 @@ bool TonePlayer::stream_step() {
   // has timed it: nothing can have been heard faster than the clock ran.
   // A stream with no delay at all before anything of it was heard has not been timed yet
   // (a device that takes everything at once shows it for good, and is heard after the hold).
-  const std::int64_t started_ns = stats().last_start_ns;
+  const std::int64_t started_ns = stream_started_ns_;
   if (written_ > 0 && heard_ == 0 && levels.queued == 0 && !output_->silent_when_starved() &&
       now - started_ns < stream_start_hold_ns)
     heard = 0;
@@ -462,12 +462,14 @@ bool TonePlayer::stream_step() {
     return false;
   }
   if (frames > 0) {
-    if (written_ == 0)
+    if (written_ == 0) {
+      stream_started_ns_ = now;
       note([now](PlayerStats& s) {
         s.last_start_ns = now;
         ++s.starts;
         s.sound_card = true;
       });
+    }
     output_->write(block_.data(), frames);
     polled_ready_ = false;
     written_ += static_cast<std::int64_t>(frames);

@@ -103,6 +103,7 @@ class TonePlayer {
   std::int64_t written_ = 0;
   std::int64_t heard_ = 0;
   std::int64_t heard_moved_ns_ = 0;
+  std::int64_t stream_started_ns_ = 0;  // when the stream's first samples were written
   double offset_ = 0;
   std::int64_t lead_ = 0;
   bool lead_known_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/screen_answer.h"
 #include "support/pulse_server.h"
 #include "support/recording_wait.h"
 #include "support/tmux_session.h"
@@ -14,6 +15,7 @@
 namespace zolt {
 namespace {
 
+using testing::answer;
 using testing::MeasuredTone;
 using testing::PulseServer;
 using testing::TmuxSession;
@@ -21,13 +23,6 @@ using testing::TmuxSession;
 constexpr double timer_hz = 1193182.0;
 // 18 ticks (1 s at 18 ticks per second) are 594 fast periods of 2048 timer cycles.
 constexpr double tone_seconds = 594 * 2048 / timer_hz;
-
-// Answers a question once it shows: types `answer` and Enter.
-void answer(TmuxSession& tmux, const std::string& question, const std::string& answer) {
-  ASSERT_TRUE(tmux.wait_for_text(question)) << question << "\n" << tmux.text();
-  if (!answer.empty()) tmux.type(answer);
-  tmux.press("Enter");
-}
 
 TEST(ListRunEndToEnd, TwoTypedTonesPlayBackToBackAndTheRunFinishes) {
   PulseServer server;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/screen_answer.h"
 #include "e2e/sound_server_suite.h"
 #include "support/pulse_server.h"
 #include "support/recording_wait.h"
@@ -17,6 +18,7 @@
 namespace zolt {
 namespace {
 
+using testing::answer;
 using testing::MeasuredTone;
 using testing::PulseServer;
 using testing::TmuxSession;
@@ -24,12 +26,6 @@ using testing::TmuxSession;
 constexpr double timer_hz = 1193182.0;
 // 500 ms are 9.00009 ticks, played as 297 fast periods of 2048 timer cycles.
 constexpr double burst_seconds = 297 * 2048 / timer_hz;
-
-void answer(TmuxSession& tmux, const std::string& question, const std::string& answer) {
-  ASSERT_TRUE(tmux.wait_for_text(question)) << question << "\n" << tmux.text();
-  if (!answer.empty()) tmux.type(answer);
-  tmux.press("Enter");
-}
 
 class PulsedRunEndToEnd : public testing::SoundServerSuite {};
 

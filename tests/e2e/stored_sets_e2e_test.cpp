@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/screen_answer.h"
 #include "support/pulse_server.h"
 #include "support/recording_wait.h"
 #include "support/tmux_session.h"
@@ -19,6 +20,7 @@
 namespace zolt {
 namespace {
 
+using testing::answer;
 using testing::MeasuredTone;
 using testing::PulseServer;
 using testing::TmuxSession;
@@ -26,12 +28,6 @@ using testing::TmuxSession;
 constexpr double timer_hz = 1193182.0;
 // One tick is 33 fast periods of 2048 timer cycles; a second is 18 ticks.
 constexpr double tick_seconds = 33 * 2048 / timer_hz;
-
-void answer(TmuxSession& tmux, const std::string& question, const std::string& answer) {
-  ASSERT_TRUE(tmux.wait_for_text(question)) << question << "\n" << tmux.text();
-  if (!answer.empty()) tmux.type(answer);
-  tmux.press("Enter");
-}
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

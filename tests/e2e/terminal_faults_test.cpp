@@ -15,11 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/screen_answer.h"
 #include "support/tmux_session.h"
 
 namespace zolt {
 namespace {
 
+using testing::answer;
 using testing::shell_quoted;
 using testing::TmuxSession;
 
@@ -53,12 +55,6 @@ bool wait_for_end(pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
-}
-
-void answer(TmuxSession& tmux, const std::string& question, const std::string& text) {
-  ASSERT_TRUE(tmux.wait_for_text(question)) << question << "\n" << tmux.text();
-  if (!text.empty()) tmux.type(text);
-  tmux.press("Enter");
 }
 
 // A run of one 440 cps tone of a second for a minute, on the screen.
