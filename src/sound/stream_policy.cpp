@@ -29,7 +29,7 @@ bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued, s
 FollowStep follow_step(bool heard_moved, double model_now, double device_m, int rate_hz) {
   if (!heard_moved) return {Follow::by_clock, 0};
   const double behind = model_now - device_m;
-  if (behind > static_cast<double>(ns_to_frames(lost_sound_ns, rate_hz)))
+  if (behind > static_cast<double>(ns_to_frames(behind_lost_ns, rate_hz)))
     return {Follow::moved_on, behind};
   return {Follow::device, 0};
 }

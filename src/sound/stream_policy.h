@@ -26,9 +26,14 @@ struct StreamTimes {
 // reports: one period (the player writes a period at a time) and a margin for its
 // wake-ups.
 inline constexpr std::int64_t lead_margin_ns = 10'000'000;
-// A device behind the model by more than this has lost sound (a stall, an underrun):
-// the stream is moved on by what was lost rather than holding the model still.
+// A tone that began in M this long ago, while M stood still for a stream being started,
+// still starts the stream.
 inline constexpr std::int64_t lost_sound_ns = 100'000'000;
+// A device behind the model by more than this has lost sound (a server that stops or
+// stumbles, an underrun): the stream is moved on by what was lost rather than holding
+// the model still. Less is the wobble of a server's reports, or its clock drifting from
+// the monotonic one, which M follows.
+inline constexpr std::int64_t behind_lost_ns = 5'000'000;
 
 // The longest a stream's start may wait to be heard with M held still; a device silent
 // for longer is followed by the clock until it plays (or counts as stalled).

@@ -18,9 +18,11 @@ constexpr std::int64_t pace_check_ns = 200'000'000;
 constexpr std::int64_t min_sleep_ns = 1'000'000;
 // A stream that begins while M runs begins with a tone that began at most this long ago.
 constexpr std::int64_t join_start_ns = 10'000'000;
-// A stream's start-up time is read this long after its first write, once the sound
-// server reports a settled delay.
-constexpr std::int64_t start_settle_ns = 150'000'000;
+// A stream started this long after the last one stopped starts from idle.
+constexpr std::int64_t idle_after_ns = 250'000'000;
+// A tone after silence_tones waits at most this long (in M, after its start) for the
+// stream started again to settle.
+constexpr std::int64_t settle_wait_ns = 10'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -253,73 +255,115 @@ bool TonePlayer::begin_stream() {
   }
 }
 
-// L is taken when the stream is first heard: a server reports its latency beyond the
-// buffer only once it plays.
+// The device's start-up time (from a stream's first write to its first sample heard) for
+// a stream of this kind, as the last such stream settled: a stream that starts from idle
+// takes longer on some servers (PipeWire wakes its graph: about 60 ms, against a few for
+// a stream started again at once).
+std::int64_t TonePlayer::expected_start_up_ns(bool from_idle) const {
+  const std::int64_t known = from_idle ? idle_start_up_ns_ : restart_start_up_ns_;
+  const std::int64_t other = from_idle ? restart_start_up_ns_ : idle_start_up_ns_;
+  return std::max<std::int64_t>(known >= 0 ? known : other, 0);
+}
+
+// Resets what is followed of the stream that begins now (lock held).
+void TonePlayer::begin_following(std::int64_t now, bool lead_known) {
+  control_.set_stream(ToneControl::Stream::running);
+  written_ = heard_ = 0;
+  heard_moved_ns_ = quiet_since_ns_ = now;
+  offset_ = static_cast<double>(stream_->position());
+  lead_known_ = lead_known;
+  stream_lead_ = lead_;
+  settling_.reset();
+  anchored_ = false;
+}
+
 // The stream starts with `tone` (lock held), preceded by the silence that puts its sound
-// the lead L after its start in M, as a running stream would have played it, so that
-// the silence heard between two streams is the model's. The first stream on a device
-// holds M still until it is heard (and so takes in the device's start-up time); a later
-// one keeps the lead the sound had, M runs on, and the device's start-up time measured
-// on the stream before is taken off the silence.
+// the lead L after its start in M, as a running stream would have played it. The first
+// stream on a device holds M still until it is heard (and so takes in the device's
+// start-up time); a later one keeps the lead, M runs on, and the start-up time expected
+// is taken off the silence. What that start-up really was is seen when the stream's
+// delay settles: the stream keeps the lead it got (anchor()).
 void TonePlayer::start_stream_at(const PlannedTone& tone, double m, std::int64_t now) {
   ModelClock& clock = control_.model_clock();
   const int rate = output_->rate_hz();
-  const bool keeps_lead = lead_ > 0 && (start_latency_ns_ >= 0 || !clock.frozen());
+  const bool keeps_lead = lead_ > 0;
+  from_idle_ = now - stopped_ns_ >= idle_after_ns;
   // Before a lead is known, the one a device without latency of its own has.
   const std::int64_t lead_ns =
       lead_ > 0 ? frames_to_ns(lead_, rate)
                 : frames_to_ns(static_cast<std::int64_t>(output_->period_frames()), rate) +
                       lead_margin_ns;
-  const std::int64_t latency_ns = keeps_lead ? std::max<std::int64_t>(start_latency_ns_, 0) : 0;
+  const std::int64_t start_up_ns = keeps_lead ? expected_start_up_ns(from_idle_) : 0;
   const std::int64_t already_ns =
       frames_to_ns(static_cast<std::int64_t>(std::max(m - tone.start, 0.0)), model_rate_hz);
   const std::int64_t lead_in =
-      std::max<std::int64_t>(ns_to_frames(lead_ns - latency_ns - already_ns, rate), 0);
+      std::max<std::int64_t>(ns_to_frames(lead_ns - start_up_ns - already_ns, rate), 0);
   if (keeps_lead && clock.frozen()) {
     clock.run_by_clock(now);
     control_.notify_waiters();
   }
   stream_->begin_at(tone, control_.schedule(), lead_in);
-  control_.set_stream(ToneControl::Stream::running);
-  written_ = heard_ = 0;
-  heard_moved_ns_ = quiet_since_ns_ = now;
-  offset_ = static_cast<double>(stream_->position());
-  lead_known_ = keeps_lead;
-  start_measured_ = false;
+  begun_silent_ = false;
+  begin_following(now, keeps_lead);
 }
 
-// After silence_tones the stream starts again at once with silence, up to M, so that the
-// sound is heard the lead L behind M again before the next tone comes: a tone after a
-// short quiet then joins a running stream, and the silence heard is the model's.
+// After silence_tones the stream starts again at once with silence (lock held), so that
+// it is heard the lead L behind M again before the next tone comes. Until its delay
+// settles it holds little (what the lead allows beyond the server's own latency) and
+// the next tone waits a moment for it: then the stream is put where the lead says, and
+// the silence heard before the tone is the model's, whatever the start-up took.
 void TonePlayer::start_silent_stream(double m, std::int64_t now) {
-  const std::int64_t lead_in =
-      std::max<std::int64_t>(ns_to_frames(frames_to_ns(lead_, output_->rate_hz()) -
-                                              std::max<std::int64_t>(start_latency_ns_, 0),
-                                          model_rate_hz),
-                             0);
+  from_idle_ = false;
+  const std::int64_t lead_in = std::max<std::int64_t>(
+      ns_to_frames(frames_to_ns(lead_, output_->rate_hz()) - expected_start_up_ns(false),
+                   model_rate_hz),
+      0);
   stream_->begin_silent_at(m - static_cast<double>(lead_in), control_.schedule());
-  control_.set_stream(ToneControl::Stream::running);
-  written_ = heard_ = 0;
-  heard_moved_ns_ = quiet_since_ns_ = now;
-  offset_ = static_cast<double>(stream_->position());
-  lead_known_ = true;
-  start_measured_ = false;
+  begun_silent_ = true;
+  begin_following(now, true);
   keep_alive_until_ns_ = 0;
 }
 
-// The device's start-up time (from a stream's first write to its first sample heard),
-// read once the stream has settled: the next stream's lead-in allows for it.
-void TonePlayer::measure_start_latency(std::int64_t now) {
-  const std::int64_t started_ns = stream_started_ns_;
-  if (start_measured_ || written_ == 0 || heard_ == 0 || now - started_ns < start_settle_ns) return;
-  start_measured_ = true;
-  const std::int64_t first_heard_ns = now - frames_to_ns(heard_, output_->rate_hz());
-  start_latency_ns_ = std::clamp<std::int64_t>(first_heard_ns - started_ns, 0, lost_sound_ns);
+// The stream's delay can be believed (or has been waited for long enough): from here on
+// M follows what is heard (lock held), L after it on the first stream of a device, the
+// stream's own lead on a later one. A later stream that has played only silence is put
+// where the lead L says (as near as the silence written allows); one whose first tone is
+// written keeps the lead its start-up left it, so that M neither jumps nor stands still.
+void TonePlayer::anchor(const PcmOutput::Levels& levels, std::int64_t now) {
+  anchored_ = true;
+  const bool settled = settling_.settled();
+  if (settled) (from_idle_ ? idle_start_up_ns_ : restart_start_up_ns_) = settling_.start_up_ns();
+  if (!lead_known_) {
+    on_first_heard(levels);
+    stream_lead_ = lead_;
+    return;
+  }
+  if (!settled) return;
+  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double m = control_.model_clock().peek(now) * ratio;
+  const double written = static_cast<double>(written_), heard = static_cast<double>(heard_);
+  if (stream_->can_move_silence()) {
+    // Silence already written past M, or past the next tone's start, stays.
+    double offset = std::min(m - static_cast<double>(lead_) - heard, m - written);
+    if (const PlannedTone* next = control_.schedule().planned(stream_->next_serial()))
+      offset = std::min(offset, next->start * ratio - written);
+    stream_->move_silence_to((offset + written) / ratio);
+    offset_ = offset;
+  }
+  const double own = m - offset_ - heard;
+  const double low = static_cast<double>(lead_) -
+                     static_cast<double>(ns_to_frames(lead_margin_ns, output_->rate_hz())) / 2;
+  const double high = static_cast<double>(lead_ + ns_to_frames(lost_sound_ns, output_->rate_hz()));
+  stream_lead_ = static_cast<std::int64_t>(std::clamp(own, low, high));
 }
 
 void TonePlayer::on_first_heard(const PcmOutput::Levels& levels) {
+  // A device paced by the clock holds all it has been given itself, however much a device
+  // that took it at once made that.
   const std::size_t buffered =
-      output_->buffer_frames() - std::min(levels.room, output_->buffer_frames());
+      output_->silent_when_starved()
+          ? levels.queued
+          : output_->buffer_frames() - std::min(levels.room, output_->buffer_frames());
   lead_ = stream_lead_frames(static_cast<std::int64_t>(levels.queued),
                              static_cast<std::int64_t>(buffered), output_->period_frames(),
                              output_->rate_hz());
@@ -363,7 +407,7 @@ void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
 void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now) {
   ModelClock& clock = control_.model_clock();
   const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
-  const double device_m = heard_model + static_cast<double>(lead_) / ratio;
+  const double device_m = heard_model + static_cast<double>(stream_lead_) / ratio;
   const bool was_frozen = clock.frozen();
   const double before = clock.peek(now);
   const FollowStep step = follow_step(moved || was_frozen, before, device_m, model_rate_hz);
@@ -387,26 +431,13 @@ bool TonePlayer::stream_step() {
       silenced = true;
     }
   }
-  if (silenced) {
-    const std::int64_t seen = monotonic_ns();
-    output_->drop();
-    {
-      std::lock_guard lock(control_.mutex());
-      stream_->cut(control_.schedule());
-      control_.set_stream(ToneControl::Stream::stopped);
-    }
-    const std::int64_t dropped = monotonic_ns();
-    keep_alive_until_ns_ = dropped + times_.quiet_stop_ns;
-    note([&](PlayerStats& s) {
-      s.last_silenced_ns = seen;
-      s.last_drop_ns = dropped;
-    });
-    return false;
-  }
+  if (silenced && !silence_stream()) return false;
   const PcmOutput::Levels levels = output_->levels();
   const std::int64_t now = monotonic_ns();
   std::int64_t heard = written_ - static_cast<std::int64_t>(levels.queued);
   if (written_ > 0 && !pace_known_) check_pace(heard, now);
+  if (written_ > 0 && !anchored_)
+    settling_.look(now - stream_started_ns_, heard, output_->rate_hz());
   // A sound server that has just taken a stream reports little or no delay until it
   // has timed it: nothing can have been heard faster than the clock ran.
   // A stream with no delay at all before anything of it was heard has not been timed yet
@@ -427,8 +458,6 @@ bool TonePlayer::stream_step() {
     leave_device("the device stopped taking sound");
     return false;
   }
-  if (moved && !lead_known_) on_first_heard(levels);
-  if (moved) measure_start_latency(now);
   const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
   std::size_t frames = 0;
   std::int64_t deadline = 0;
@@ -437,18 +466,29 @@ bool TonePlayer::stream_step() {
   {
     std::lock_guard lock(control_.mutex());
     ToneSchedule& schedule = control_.schedule();
-    if (lead_known_)
+    if (!anchored_ && heard_ > 0 &&
+        (settling_.settled() || now - stream_started_ns_ >= stream_start_hold_ns))
+      anchor(levels, now);
+    if (anchored_)
       follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
-    else if (written_ > 0)
+    else if (written_ > 0 && !lead_known_)
       hold_until_heard(now);
     const double m = control_.advance(now);
     const bool active = schedule.timeline().tone_active();
     if (!active && !control_.heard() && !stream_->in_run() &&
         (offset_ + static_cast<double>(heard_)) / ratio >= stream_->sound_end())
       control_.set_heard(true);
-    const bool next_known = schedule.planned(stream_->next_serial()) != nullptr;
-    const bool sound_known = stream_->in_run() || next_known;
-    const std::size_t renderable = stream_->renderable(schedule, m, output_->buffer_frames());
+    const PlannedTone* next = schedule.planned(stream_->next_serial());
+    const bool sound_known = stream_->in_run() || next != nullptr;
+    // A stream started again with silence is kept short and its next tone waits a moment,
+    // until its delay settles: then it can be put where the lead says.
+    const bool settling =
+        begun_silent_ && !anchored_ && !stream_->in_run() &&
+        (next == nullptr ||
+         m < next->start + static_cast<double>(ns_to_frames(settle_wait_ns, model_rate_hz)));
+    stream_->hold_tones(settling);
+    std::size_t renderable = stream_->renderable(schedule, m, output_->buffer_frames());
+    if (settling) renderable = std::min(renderable, settling_room(levels));
     frames = frames_to_write(renderable, levels.room, sound_known, output_->period_frames());
     if (frames > 0) frames = stream_->render(block_.data(), frames, schedule, m);
     if (sound_known || active || !control_.heard()) quiet_since_ns_ = now;
@@ -459,6 +499,7 @@ bool TonePlayer::stream_step() {
   }
   if (quiet_over) {
     output_->drain();
+    stopped_ns_ = monotonic_ns();
     return false;
   }
   if (frames > 0) {
@@ -478,6 +519,52 @@ bool TonePlayer::stream_step() {
   }
   sleep_until(deadline, for_room);
   return true;
+}
+
+// silence_tones: the wave stops at once. A stream that still holds sound not yet heard
+// drops it and stops (to be started again at once with silence); one that holds only
+// silence runs on, keeping the lead it has: true then.
+bool TonePlayer::silence_stream() {
+  const std::int64_t seen = monotonic_ns();
+  const std::int64_t heard = written_ - static_cast<std::int64_t>(output_->levels().queued);
+  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  bool only_silence = false;
+  {
+    std::lock_guard lock(control_.mutex());
+    only_silence = written_ > 0 && !stream_->in_run() &&
+                   (offset_ + static_cast<double>(heard)) / ratio >= stream_->sound_end();
+    if (only_silence) {
+      stream_->cut(control_.schedule());
+      // A tone queued from now on joins this stream: M need not wait for one to start.
+      control_.set_stream(ToneControl::Stream::running);
+    }
+  }
+  if (!only_silence) {
+    output_->drop();
+    std::lock_guard lock(control_.mutex());
+    stream_->cut(control_.schedule());
+    control_.set_stream(ToneControl::Stream::stopped);
+  }
+  const std::int64_t dropped = monotonic_ns();
+  if (!only_silence) {
+    stopped_ns_ = dropped;
+    keep_alive_until_ns_ = dropped + times_.quiet_stop_ns;
+  }
+  note([&](PlayerStats& s) {
+    s.last_silenced_ns = seen;
+    s.last_drop_ns = dropped;
+  });
+  return only_silence;
+}
+
+// What a stream started again may hold while its delay settles: a period and the margin,
+// so that once it has settled its silence is heard no more than the lead behind M.
+std::size_t TonePlayer::settling_room(const PcmOutput::Levels& levels) const {
+  const std::size_t buffer = output_->buffer_frames();
+  const std::size_t held = buffer - std::min(levels.room, buffer);
+  const std::size_t allowed = output_->period_frames() + static_cast<std::size_t>(ns_to_frames(
+                                                             lead_margin_ns, output_->rate_hz()));
+  return held < allowed ? allowed - held : 0;
 }
 
 // When to look at the device again (lock held): when a period of room is free for sound
@@ -510,6 +597,8 @@ std::int64_t TonePlayer::next_look(double m, const PcmOutput::Levels& levels, bo
     sooner(now + frames_to_ns(std::max<std::int64_t>(static_cast<std::int64_t>(left), 0), rate));
   }
   if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
+  if (written_ > 0 && !anchored_ && now - stream_started_ns_ < stream_start_hold_ns)
+    sooner(now + SettlingDelay::look_ns);
   // Sound waiting for room: a period of it is free once the device has played what
   // fills the rest (a device without descriptors to poll, or with useless ones, is
   // looked at again then).

@@ -15,6 +15,7 @@
 
 #include "sound/device_opener.h"
 #include "sound/pcm_output.h"
+#include "sound/settling_delay.h"
 #include "sound/stream_policy.h"
 #include "sound/tone_control.h"
 #include "sound/tone_stream.h"
@@ -75,8 +76,11 @@ class TonePlayer {
   bool begin_stream();
   void start_stream_at(const PlannedTone& tone, double m, std::int64_t now);
   void start_silent_stream(double m, std::int64_t now);
-  void measure_start_latency(std::int64_t now);
+  void begin_following(std::int64_t now, bool lead_known);
+  std::int64_t expected_start_up_ns(bool from_idle) const;
+  void anchor(const PcmOutput::Levels& levels, std::int64_t now);
   bool stream_step();
+  bool silence_stream();
   void on_first_heard(const PcmOutput::Levels& levels);
   void hold_until_heard(std::int64_t now);
   void check_pace(std::int64_t heard, std::int64_t now);
@@ -84,6 +88,7 @@ class TonePlayer {
   std::int64_t next_look(double m, const PcmOutput::Levels& levels, bool for_room,
                          std::int64_t now);
   void sleep_until(std::int64_t deadline_ns, bool for_room);
+  std::size_t settling_room(const PcmOutput::Levels& levels) const;
   void note(const std::function<void(PlayerStats&)>& change);
   void tell(const std::string& text);
 
@@ -107,9 +112,24 @@ class TonePlayer {
   double offset_ = 0;
   std::int64_t lead_ = 0;
   bool lead_known_ = false;
-  // This device's start-up time (-1: not yet measured) and whether this stream's is.
-  std::int64_t start_latency_ns_ = -1;
-  bool start_measured_ = false;
+  // The device's start-up times (-1: not yet measured) for a stream started from idle and
+  // one started again at once, from the last of each kind whose delay settled; when the
+  // last stream stopped, and whether this one started from idle.
+  std::int64_t idle_start_up_ns_ = -1;
+  std::int64_t restart_start_up_ns_ = -1;
+  std::int64_t stopped_ns_ = 0;
+  bool from_idle_ = true;
+  // This stream's lead: L, or what its start-up left it (a stream whose first tone was
+  // written before its delay settled).
+  std::int64_t stream_lead_ = 0;
+  // The stream began with silence (after silence_tones), and its next tone waits for it
+  // to settle.
+  bool begun_silent_ = false;
+  // The stream's delay reports, watched until they can be believed; and whether the model
+  // follows them yet (before, M stands still on a device's first stream and runs by the
+  // clock on a later one).
+  SettlingDelay settling_;
+  bool anchored_ = false;
   // Until then a stream stopped by silence_tones starts again with silence.
   std::int64_t keep_alive_until_ns_ = 0;
   bool pace_known_ = false;

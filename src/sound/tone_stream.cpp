@@ -33,6 +33,9 @@ ToneStream::Next ToneStream::next_step(const Cursor& cursor, const ToneSchedule&
     // Held: the model may still join a tone to this one.
     return {Event::none, index_of(cursor.current_end) + 1};
   }
+  if (next != nullptr && tones_held_)
+    return {Event::none,
+            std::max(std::min(index_of(silence_limit), index_of(next->start)), position)};
   if (next != nullptr) return {Event::start, index_of(next->start) + 1};
   return {Event::none, std::max(index_of(silence_limit), position)};
 }
@@ -53,6 +56,7 @@ double ToneStream::pass(Event event, Cursor& cursor, const ToneSchedule& schedul
 void ToneStream::apply(Event event, ToneSchedule& schedule) {
   if (event == Event::start) {
     const PlannedTone& tone = *schedule.planned(cursor_.next_serial);
+    begun_tone_ = true;
     renderer_.change_pitch(tone.start * ratio_, renderer_.half_period_samples(tone.divisor));
   } else {
     renderer_.change_pitch(cursor_.current_end * ratio_, 0);
@@ -99,8 +103,11 @@ std::size_t ToneStream::renderable(const ToneSchedule& schedule, double silence_
 void ToneStream::cut(const ToneSchedule& schedule) {
   renderer_.cut();
   cursor_.in_run = false;
-  cursor_.next_serial = schedule.next_serial();
+  // What is planned now was queued after the silence (which clears the plan).
+  cursor_.next_serial =
+      schedule.plan().empty() ? schedule.next_serial() : schedule.plan().front().serial;
   settled_at_ = position();
+  begun_tone_ = false;
 }
 
 void ToneStream::begin_at(const PlannedTone& tone, const ToneSchedule& schedule,
@@ -109,10 +116,22 @@ void ToneStream::begin_at(const PlannedTone& tone, const ToneSchedule& schedule,
   cursor_.next_serial = tone.serial;
   renderer_.restart_at(index_of(tone.start) - lead_in);
   settled_at_ = position();
+  // Not heard before this tone's end, whatever the stream before it played.
+  sound_end_ = tone.end + static_cast<double>(latency()) / ratio_;
 }
 
 void ToneStream::begin_silent_at(double m, const ToneSchedule& schedule) {
   cut(schedule);
+  renderer_.restart_at(index_of(m));
+  settled_at_ = position();
+}
+
+bool ToneStream::can_move_silence() const {
+  return !cursor_.in_run && position() >= settled_at_ && !begun_tone_;
+}
+
+void ToneStream::move_silence_to(double m) {
+  if (!can_move_silence()) return;
   renderer_.restart_at(index_of(m));
   settled_at_ = position();
 }

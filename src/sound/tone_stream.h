@@ -34,9 +34,17 @@ class ToneStream {
   void begin_at(const PlannedTone& tone, const ToneSchedule& schedule, std::int64_t lead_in = 0);
   // A stream begins with silence at model position `m`; the next tone queued follows.
   void begin_silent_at(double m, const ToneSchedule& schedule);
+  // True while the stream has played only silence since it began.
+  bool can_move_silence() const;
+  // Such a stream is put at model position `m` instead, as if it had begun there
+  // (nothing changes once it has begun a tone).
+  void move_silence_to(double m);
+  // While held, the next tone does not begin: silence is rendered up to its start at
+  // most (and up to the limit render() is given).
+  void hold_tones(bool held) { tones_held_ = held; }
   // The first planned tone not yet begun.
   std::uint64_t next_serial() const { return cursor_.next_serial; }
-  // silence_tones: the wave stops at once; the planned tones are forgotten.
+  // silence_tones: the wave stops at once; the next tone is the first one planned now.
   void cut(const ToneSchedule& schedule);
   // Moves on to model position `m` without sound: at once where nothing is settling,
   // else by rendering and dropping what lies between (sound that could not be played).
@@ -80,6 +88,8 @@ class ToneStream {
   Cursor cursor_;
   double sound_end_ = 0;
   std::int64_t settled_at_ = 0;  // stream index from which nothing is settling
+  bool begun_tone_ = false;      // a tone has begun since the stream was cut
+  bool tones_held_ = false;
   std::vector<float> scratch_;
 };
 

@@ -31,28 +31,18 @@ constexpr const char* finish = "Finished with this run.";
 class RecordedSession : public testing::SoundServerSuite {};
 
 // Compares every recorded tone with the logged one: pitch, whole length, and the silence
-// before it.
-// A tone after silence_tones (every run's end, "/") is heard from a stream that started
-// again at once with silence: M takes up the lead again from the server's first reports
-// of that stream's delay, which scatter by a few milliseconds. Such a silence is held to
-// this; one within a running stream to 2 ms.
-constexpr double restarted_stream_tolerance = 0.012;
-// After a quiet long enough to stop the stream, the new stream's start-up time is taken
-// from the one before, and on PipeWire it varies by up to a cycle: measured up to 34 ms.
+// before it, which is the program's own gap within 2 ms. After a quiet long enough to
+// stop the stream, the new stream's start-up is its server's (on PipeWire about 60 ms,
+// more than the lead): the first tone is heard when the stream first can be, and the
+// stream keeps that lead. Such a silence is held to this.
 constexpr double stopped_stream_tolerance = 0.040;
 constexpr double quiet_stop_seconds = 3;
-
-bool across_a_new_stream(const testing::SessionLog& log, std::size_t i) {
-  const LoggedTone& t = log.tones[i];
-  for (std::int64_t silenced : log.silences_ns)
-    if (silenced > log.tones[i - 1].at_ns && silenced < t.at_ns) return true;
-  return false;
-}
 
 void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
                             const testing::SessionLog& log) {
   const std::vector<LoggedTone>& logged = log.tones;
   ASSERT_EQ(heard.size(), logged.size());
+  double worst_gap = 0, after_stop = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const LoggedTone& t = logged[i];
     SCOPED_TRACE(::testing::Message()
@@ -64,25 +54,23 @@ void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
     if (i == 0) continue;
     const double silence =
         heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
+    const double error = silence - t.gap_seconds();
     if (t.gap_seconds() == 0) {
       EXPECT_NEAR(silence, 0, 0.0002) << "the caller was back in time: a gapless join";
     } else if (t.gap_seconds() > quiet_stop_seconds) {
-      EXPECT_NEAR(silence, t.gap_seconds(), stopped_stream_tolerance)
+      after_stop = std::max(after_stop, std::abs(error));
+      EXPECT_NEAR(error, 0, stopped_stream_tolerance)
           << "the program's own gap, heard from a stream started after the quiet stop";
-    } else if (across_a_new_stream(log, i)) {
-      EXPECT_NEAR(silence, t.gap_seconds(), restarted_stream_tolerance)
-          << "the program's own gap, heard from a stream started again";
     } else {
-      EXPECT_NEAR(silence, t.gap_seconds(), 0.002) << "the program's own gap";
+      worst_gap = std::max(worst_gap, std::abs(error));
+      EXPECT_NEAR(error, 0, 0.002) << "the program's own gap";
     }
   }
+  std::printf("worst gap error %.2f ms; after the quiet stop %.2f ms\n", worst_gap * 1000,
+              after_stop * 1000);
 }
 
-// Disabled while the player still misses it: the first tone after a run's end or "/" is
-// at times heard 20 to 30 ms early against the model's gap (the stream started again does
-// not always take up the lead it had), and the tone sounding at "/" is cut up to 5 ms
-// short. Run it with --gtest_also_run_disabled_tests.
-TEST_P(RecordedSession, DISABLED_RunsWithQuietBetweenSoundAsTheProgramTimedThem) {
+TEST_P(RecordedSession, RunsWithQuietBetweenSoundAsTheProgramTimedThem) {
   const std::string wav = server().folder() + "/session.wav";
   server().start_recording(wav);
   ProbeSession probe(server());

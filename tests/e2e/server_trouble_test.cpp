@@ -59,10 +59,9 @@ void expect_whole(const std::vector<testing::MeasuredTone>& heard, std::size_t a
   }
 }
 
-// Both cases are disabled while the player still misses them: M is held 5 to 30 ms by the
-// device's first reports of a stream's delay in the first second of a stream (the check
-// here is 5 ms), and a stream that starts again on a device back from a failure is not
-// yet heard whole from its first tone. Run them with --gtest_also_run_disabled_tests.
+// Disabled while the player still misses it at times: on PipeWire the sound does not
+// always come back within the run after the server goes on. Run it with
+// --gtest_also_run_disabled_tests.
 TEST_P(ServerTrouble, DISABLED_AStoppedServerHoldsNeitherTheTimelineNorTheSound) {
   const std::string wav = server().folder() + "/stopped.wav";
   server().start_recording(wav);
@@ -91,7 +90,7 @@ TEST_P(ServerTrouble, DISABLED_AStoppedServerHoldsNeitherTheTimelineNorTheSound)
   expect_whole(heard, 3);
 }
 
-TEST_P(ServerTrouble, DISABLED_AKilledServerStartedAgainIsHeardAgainWithinASecond) {
+TEST_P(ServerTrouble, AKilledServerStartedAgainIsHeardAgainWithinASecond) {
   server().start_recording(server().folder() + "/before.wav");
   testing::ProbeSession probe(server());
   probe.tmux().type(testing::list_run_keys(joined_tones, 1));

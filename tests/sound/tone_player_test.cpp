@@ -197,6 +197,32 @@ TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
   EXPECT_EQ(d.device.closing_notice(), "");
 }
 
+// silence_tones while the device holds only silence (at a run's end, "/" between two
+// tones) leaves the stream running with the lead it has; while it still holds sound not
+// yet heard, the stream drops it and starts again.
+TEST(TonePlayer, SilenceDropsTheStreamOnlyWhileItHoldsSound) {
+  ModelDevice d;
+  d.device.play_tone(440, 2);
+  d.device.beep();  // heard to its end
+  usleep(50000);
+  d.device.silence_tones();
+  d.device.play_tone(550, 2);
+  d.device.beep();
+  EXPECT_EQ(d.device.stats().starts, 1u) << "silence in silence";
+  EXPECT_GE(d.model->sound_of(1), 4 * frames_per_tick * 95 / 100);
+  d.device.play_tone(660, 4);
+  usleep(50000);  // 660 sounds, and more of it is written than heard
+  d.device.silence_tones();
+  const std::int64_t before = d.model->sound_of(1);
+  d.device.play_tone(770, 2);
+  d.device.beep();
+  const PlayerStats stats = d.device.stats();
+  EXPECT_EQ(stats.starts, 2u) << "silence while a tone sounds";
+  EXPECT_EQ(stats.underruns, 0u);
+  EXPECT_EQ(d.model->openings, 1);
+  EXPECT_GE(d.model->sound_of(1) - before, 2 * frames_per_tick * 95 / 100) << "770 whole";
+}
+
 // The stretches of sound in `samples` (begin, end), split by silences of a millisecond
 // or more: a square wave is never that long near zero.
 std::vector<std::pair<std::size_t, std::size_t>> sound_pieces(const std::vector<float>& samples) {

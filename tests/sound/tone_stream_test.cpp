@@ -248,3 +248,52 @@ TEST(ToneStream, SilenceCutsTheToneOffAtOnce) {
 
 }  // namespace
 }  // namespace zolt
+
+namespace zolt {
+namespace {
+
+// The first sample that is not silent, from `from` on, or -1.
+std::int64_t first_sound(const std::vector<float>& samples, std::size_t from = 0) {
+  for (std::size_t i = from; i < samples.size(); ++i)
+    if (std::abs(samples[i]) > 1e-4f) return static_cast<std::int64_t>(i);
+  return -1;
+}
+
+// A stream started again with silence holds its next tone back while its delay settles,
+// and is then put where the lead says: the tone begins that much further into what is
+// written, as a stream that had begun there plays it.
+TEST(ToneStream, ASilentStreamHoldsItsToneBackAndCanBeMovedBeforeIt) {
+  // The samples of a stream begun with silence at 1000, the tone queued at 1200; held
+  // until M is at 5000 and then moved back by `moved_back`.
+  const auto played = [](double moved_back) {
+    ToneSchedule schedule(48000);
+    ToneStream stream(48000, 48000);
+    stream.begin_silent_at(1000, schedule);
+    schedule.append({.divisor = pitch_divisor(440), .length_periods = 300}, 1200);
+    const double tone_start = schedule.plan().front().start;
+    std::vector<float> out(8000, 0.0f);
+    stream.hold_tones(true);
+    // Silence up to the tone's start at most, however far M is.
+    const std::size_t held = stream.render(out.data(), out.size(), schedule, 5000);
+    EXPECT_EQ(held, static_cast<std::size_t>(std::floor(tone_start)) - 1000);
+    EXPECT_EQ(first_sound(out), -1);
+    EXPECT_TRUE(stream.can_move_silence());
+    stream.move_silence_to(stream.model_position() - moved_back);
+    stream.hold_tones(false);
+    const std::size_t rest = stream.render(out.data() + held, out.size() - held, schedule, 5000);
+    EXPECT_GT(rest, 200u);
+    EXPECT_FALSE(stream.can_move_silence());
+    return out;
+  };
+  const std::vector<float> in_place = played(0), moved = played(100);
+  const std::int64_t sound = first_sound(in_place);
+  ASSERT_GE(sound, 0);
+  EXPECT_EQ(first_sound(moved), sound + 100);
+  for (std::size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(moved[static_cast<std::size_t>(sound) + 100 + i],
+              in_place[static_cast<std::size_t>(sound) + i])
+        << i;
+}
+
+}  // namespace
+}  // namespace zolt
