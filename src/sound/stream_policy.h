@@ -33,7 +33,7 @@ inline constexpr std::int64_t lost_sound_ns = 100'000'000;
 // stumbles, an underrun): the stream is moved on by what was lost rather than holding
 // the model still. Less is the wobble of a server's reports, or its clock drifting from
 // the monotonic one, which M follows.
-inline constexpr std::int64_t behind_lost_ns = 5'000'000;
+inline constexpr std::int64_t behind_lost_ns = 2'000'000;
 
 // The longest a stream's start may wait to be heard with M held still; a device silent
 // for longer is followed by the clock until it plays (or counts as stalled).

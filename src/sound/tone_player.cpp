@@ -351,8 +351,9 @@ void TonePlayer::anchor(const PcmOutput::Levels& levels, std::int64_t now) {
     offset_ = offset;
   }
   const double own = m - offset_ - heard;
-  const double low = static_cast<double>(lead_) -
-                     static_cast<double>(ns_to_frames(lead_margin_ns, output_->rate_hz())) / 2;
+  // No less than the server's latency and a period: the writer's margin is what a short
+  // start-up took.
+  const double low = static_cast<double>(lead_ - ns_to_frames(lead_margin_ns, output_->rate_hz()));
   const double high = static_cast<double>(lead_ + ns_to_frames(lost_sound_ns, output_->rate_hz()));
   stream_lead_ = static_cast<std::int64_t>(std::clamp(own, low, high));
 }
@@ -389,7 +390,7 @@ void TonePlayer::hold_until_heard(std::int64_t now) {
 // clock from here on. Told apart within the first moments of its first stream, or, where
 // that stream's sound was too short to tell, of a later one: a device is known to play
 // in real time only once it has been seen holding samples after those moments.
-void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
+bool TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
   const int rate = output_->rate_hz();
   const std::size_t period = output_->period_frames(), buffer = output_->buffer_frames();
   const std::int64_t elapsed = now - stream_started_ns_;
@@ -399,9 +400,15 @@ void TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
     output_ = std::move(paced);
     pace_known_ = true;
     note([](PlayerStats& s) { s.paced = true; });
-  } else if ((elapsed >= pace_check_ns && heard < written_) || output_->silent_when_starved()) {
-    pace_known_ = true;
+    // What was taken for heard so far was what the device took: from here on it is what
+    // the clock has played.
+    heard_ = std::min(heard_, ns_to_frames(elapsed, rate));
+    settling_.reset();
+    return true;
   }
+  if ((elapsed >= pace_check_ns && heard < written_) || output_->silent_when_starved())
+    pace_known_ = true;
+  return false;
 }
 
 void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now) {
@@ -435,7 +442,8 @@ bool TonePlayer::stream_step() {
   const PcmOutput::Levels levels = output_->levels();
   const std::int64_t now = monotonic_ns();
   std::int64_t heard = written_ - static_cast<std::int64_t>(levels.queued);
-  if (written_ > 0 && !pace_known_) check_pace(heard, now);
+  // A device found to take samples faster than real time is looked at again, paced.
+  if (written_ > 0 && !pace_known_ && check_pace(heard, now)) return true;
   if (written_ > 0 && !anchored_)
     settling_.look(now - stream_started_ns_, heard, output_->rate_hz());
   // A sound server that has just taken a stream reports little or no delay until it

@@ -83,7 +83,7 @@ class TonePlayer {
   bool silence_stream();
   void on_first_heard(const PcmOutput::Levels& levels);
   void hold_until_heard(std::int64_t now);
-  void check_pace(std::int64_t heard, std::int64_t now);
+  bool check_pace(std::int64_t heard, std::int64_t now);
   void follow_device(double heard_model, bool moved, std::int64_t now);
   std::int64_t next_look(double m, const PcmOutput::Levels& levels, bool for_room,
                          std::int64_t now);

@@ -37,12 +37,23 @@ class RecordedSession : public testing::SoundServerSuite {};
 // stream keeps that lead. Such a silence is held to this.
 constexpr double stopped_stream_tolerance = 0.040;
 constexpr double quiet_stop_seconds = 3;
+// A silence_tones between two tones (a run's end, "/") that cut a tone still sounding
+// starts the stream again; a tone that comes before that stream's delay has settled (the
+// next run typed ahead) is placed from the start-up expected, which wobbles by a few
+// milliseconds on PulseAudio. Such a silence is held to this.
+constexpr double restarted_stream_tolerance = 0.008;
+
+bool across_a_silence(const testing::SessionLog& log, std::size_t i) {
+  for (std::int64_t silenced : log.silences_ns)
+    if (silenced > log.tones[i - 1].at_ns && silenced < log.tones[i].at_ns) return true;
+  return false;
+}
 
 void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
                             const testing::SessionLog& log) {
   const std::vector<LoggedTone>& logged = log.tones;
   ASSERT_EQ(heard.size(), logged.size());
-  double worst_gap = 0, after_stop = 0;
+  double worst_gap = 0, after_silence = 0, after_stop = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const LoggedTone& t = logged[i];
     SCOPED_TRACE(::testing::Message()
@@ -61,13 +72,18 @@ void expect_heard_as_logged(const std::vector<MeasuredTone>& heard,
       after_stop = std::max(after_stop, std::abs(error));
       EXPECT_NEAR(error, 0, stopped_stream_tolerance)
           << "the program's own gap, heard from a stream started after the quiet stop";
+    } else if (across_a_silence(log, i)) {
+      after_silence = std::max(after_silence, std::abs(error));
+      EXPECT_NEAR(error, 0, restarted_stream_tolerance)
+          << "the program's own gap, across silence_tones";
     } else {
       worst_gap = std::max(worst_gap, std::abs(error));
       EXPECT_NEAR(error, 0, 0.002) << "the program's own gap";
     }
   }
-  std::printf("worst gap error %.2f ms; after the quiet stop %.2f ms\n", worst_gap * 1000,
-              after_stop * 1000);
+  std::printf(
+      "worst gap error %.2f ms; across silence_tones %.2f ms; after the quiet stop %.2f ms\n",
+      worst_gap * 1000, after_silence * 1000, after_stop * 1000);
 }
 
 TEST_P(RecordedSession, RunsWithQuietBetweenSoundAsTheProgramTimedThem) {

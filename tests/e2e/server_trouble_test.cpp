@@ -59,10 +59,10 @@ void expect_whole(const std::vector<testing::MeasuredTone>& heard, std::size_t a
   }
 }
 
-// Disabled while the player still misses it at times: on PipeWire the sound does not
-// always come back within the run after the server goes on. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_P(ServerTrouble, DISABLED_AStoppedServerHoldsNeitherTheTimelineNorTheSound) {
+// The device left after a second of standing still, and one opened while the server is
+// stopped stands still as well: the sound is back once a device opened after the server
+// went on has been tried, within about two seconds.
+TEST_P(ServerTrouble, AStoppedServerHoldsNeitherTheTimelineNorTheSound) {
   const std::string wav = server().folder() + "/stopped.wav";
   server().start_recording(wav);
   testing::ProbeSession probe(server());
@@ -72,7 +72,7 @@ TEST_P(ServerTrouble, DISABLED_AStoppedServerHoldsNeitherTheTimelineNorTheSound)
   sleep_seconds(5);
   server().resume();
   const std::size_t after_resume = probe.log().tones.size();
-  ASSERT_TRUE(probe.wait_for_tones(after_resume + 8)) << probe.tmux().text();
+  ASSERT_TRUE(probe.wait_for_tones(after_resume + 12)) << probe.tmux().text();
   probe.tmux().type("/");
   ASSERT_TRUE(probe.tmux().wait_for_text(menu)) << probe.tmux().text();
   sleep_seconds(0.2);

@@ -42,7 +42,7 @@ TEST(StreamPolicy, TheModelFollowsADeviceThatMovesAndMovesOnPastLostSound) {
       {"the device stands still: the clock runs M", false, 1000, 500, Follow::by_clock, 0},
       {"a device in step", true, 1000, 1000, Follow::device, 0},
       {"a device ahead", true, 1000, 1100, Follow::device, 0},
-      {"a device a few ms behind holds M", true, 1000, 820, Follow::device, 0},
+      {"a device a millisecond behind holds M", true, 1000, 952, Follow::device, 0},
       {"a device that stumbled for 15 ms has lost it", true, 2000, 1280, Follow::moved_on, 720},
       {"a device that stood still for half a second has lost it", true, 30000, 6000,
        Follow::moved_on, 24000},
