@@ -429,6 +429,7 @@ void back_to_back(testing::SoundServer& server, const std::string& key, float ti
   put(key + "_tones", static_cast<double>(tones));
   put(key + "_late_joins", static_cast<double>(st.late_joins));
   put(key + "_underruns", static_cast<double>(st.underruns));
+  put(key + "_lost", static_cast<double>(st.lost_sound));
   if (record) {
     rec->finish();
     put(key + "_gaps", static_cast<double>(rec->gaps()));
@@ -472,11 +473,13 @@ const Row rows[] = {
     {"long_late_joins", "  late joins", "0"},
     {"long_underruns", "  underruns", "0"},
     {"long_gaps", "  gaps in the recording", "0"},
+    {"long_lost", "  times the device lost sound", "0"},
     {"short_tones", "short tones (1 fast period) back to back", ""},
     {"short_seconds", "  seconds", ""},
     {"short_late_joins", "  late joins", "0"},
     {"short_underruns", "  underruns", "0"},
     {"short_gaps", "  gaps in the recording", "0"},
+    {"short_lost", "  times the device lost sound", "0"},
 };
 
 Figures parse(const std::string& text) {

@@ -254,8 +254,7 @@ Latencies latencies() {
     device.play_tone(700, 90);
     sleep_seconds(0.15 + 0.01 * trial);
     st = device.stats();
-    l.start_program_ms =
-        std::max(l.start_program_ms, (st.last_start_ns - t0) / 1e6 + renderer_ms);
+    l.start_program_ms = std::max(l.start_program_ms, (st.last_start_ns - t0) / 1e6 + renderer_ms);
     l.start_device_ms = std::max(l.start_device_ms, st.lead_frames * per_frame_ms);
     const std::int64_t s0 = monotonic_ns();
     device.silence_tones();

@@ -23,6 +23,9 @@ constexpr std::int64_t idle_after_ns = 250'000'000;
 // A tone after silence_tones waits at most this long (in M, after its start) for the
 // stream started again to settle.
 constexpr std::int64_t settle_wait_ns = 10'000'000;
+// What a first stream's delay may take to settle beyond the span it must hold steady
+// for (the looks between, a first report that is off).
+constexpr std::int64_t settle_slack_ns = 10'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -288,11 +291,14 @@ void TonePlayer::start_stream_at(const PlannedTone& tone, double m, std::int64_t
   const int rate = output_->rate_hz();
   const bool keeps_lead = lead_ > 0;
   from_idle_ = now - stopped_ns_ >= idle_after_ns;
-  // Before a lead is known, the one a device without latency of its own has.
+  // Before a lead is known: the one a device without latency of its own has, and the
+  // time its delay takes to settle, so that M, standing still until then, goes on no
+  // further than the tone's start (the second play_tone must wait for all of a short
+  // first tone).
   const std::int64_t lead_ns =
       lead_ > 0 ? frames_to_ns(lead_, rate)
                 : frames_to_ns(static_cast<std::int64_t>(output_->period_frames()), rate) +
-                      lead_margin_ns;
+                      lead_margin_ns + SettlingDelay::span_ns + settle_slack_ns;
   const std::int64_t start_up_ns = keeps_lead ? expected_start_up_ns(from_idle_) : 0;
   const std::int64_t already_ns =
       frames_to_ns(static_cast<std::int64_t>(std::max(m - tone.start, 0.0)), model_rate_hz);
@@ -417,6 +423,9 @@ void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now)
   const double device_m = heard_model + static_cast<double>(stream_lead_) / ratio;
   const bool was_frozen = clock.frozen();
   const double before = clock.peek(now);
+  // M stands still at a first stream's tone until the lead-in silence before it has been
+  // heard as far as the lead says: its count starts with its sound.
+  if (was_frozen && device_m < before) return;
   const FollowStep step = follow_step(moved || was_frozen, before, device_m, model_rate_hz);
   if (step.action == Follow::by_clock) return;
   if (step.action == Follow::moved_on) {
