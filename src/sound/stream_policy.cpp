@@ -20,12 +20,6 @@ std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::
   return reported + static_cast<std::int64_t>(period) + ns_to_frames(lead_margin_ns, rate_hz);
 }
 
-bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued, std::int64_t written,
-                                         std::size_t buffer, std::size_t period) {
-  return written > 0 && 2 * static_cast<std::int64_t>(queued) < written &&
-         room + period / 2 >= buffer;
-}
-
 FollowStep follow_step(bool heard_moved, double model_now, double device_m, int rate_hz) {
   if (!heard_moved) return {Follow::by_clock, 0};
   const double behind = model_now - device_m;

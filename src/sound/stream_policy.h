@@ -47,11 +47,6 @@ std::int64_t frames_to_ns(std::int64_t frames, int rate_hz);
 std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::size_t period,
                                 int rate_hz);
 
-// True when a device took `written` frames of a fresh stream faster than it can play
-// them: nothing of them is pending and its whole buffer is free.
-bool takes_samples_faster_than_real_time(std::size_t room, std::size_t queued, std::int64_t written,
-                                         std::size_t buffer, std::size_t period);
-
 // What a look at the device does with the model's time.
 enum class Follow {
   by_clock,  // the heard position has not moved: M runs on by the clock

@@ -12,24 +12,6 @@ TEST(StreamPolicy, TheLeadIsWhatTheDeviceReportsAPeriodAndAMargin) {
   EXPECT_EQ(stream_lead_frames(1760, 960, 960, 48000), 2240) << "a server's own latency";
 }
 
-TEST(StreamPolicy, ADeviceFasterThanRealTimeIsToldByWhatItTook) {
-  struct Row {
-    const char* what;
-    std::size_t room, queued;
-    std::int64_t written;
-    bool fast;
-  };
-  const Row rows[] = {{"a card holds what it was given", 2880, 960, 960, false},
-                      {"a sound server holds most of it", 2880, 684, 960, false},
-                      {"the null plugin (or a chain around it) holds nothing", 3840, 0, 960, true},
-                      {"nothing written yet", 3840, 0, 0, false}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    EXPECT_EQ(takes_samples_faster_than_real_time(row.room, row.queued, row.written, 3840, 960),
-              row.fast);
-  }
-}
-
 TEST(StreamPolicy, TheModelFollowsADeviceThatMovesAndMovesOnPastLostSound) {
   struct Row {
     const char* what;
