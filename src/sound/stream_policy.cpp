@@ -20,7 +20,9 @@ std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::
   return reported + static_cast<std::int64_t>(period) + ns_to_frames(lead_margin_ns, rate_hz);
 }
 
-FollowStep follow_step(bool heard_moved, double model_now, double device_m, int rate_hz) {
+FollowStep follow_step(bool heard_moved, bool frozen, double model_now, double device_m,
+                       int rate_hz) {
+  if (frozen) return device_m < model_now ? FollowStep{} : FollowStep{Follow::device, 0};
   if (!heard_moved) return {Follow::by_clock, 0};
   const double behind = model_now - device_m;
   if (behind > static_cast<double>(ns_to_frames(behind_lost_ns, rate_hz)))

@@ -49,7 +49,8 @@ std::int64_t stream_lead_frames(std::int64_t delay, std::int64_t buffered, std::
 
 // What a look at the device does with the model's time.
 enum class Follow {
-  by_clock,  // the heard position has not moved: M runs on by the clock
+  by_clock,  // the heard position has not moved (or M stands still ahead of the device
+             // at a first stream's tone): M goes on as it was
   device,    // M follows the device (held still where the device is a little behind)
   moved_on,  // the device lost sound: the stream moves on by `lost` model frames first
 };
@@ -57,7 +58,11 @@ struct FollowStep {
   Follow action = Follow::by_clock;
   double lost = 0;
 };
-FollowStep follow_step(bool heard_moved, double model_now, double device_m, int rate_hz);
+// `frozen`: M stands still at a first stream's tone, which the device reaches once the
+// silence before it has been heard as far as the lead says (its count starts with its
+// sound); a device behind it then has lost nothing.
+FollowStep follow_step(bool heard_moved, bool frozen, double model_now, double device_m,
+                       int rate_hz);
 
 // How many frames to write of `renderable` with `room` free: nothing of a silence that
 // is shorter than half a period (the next look brings more), otherwise as much as fits,

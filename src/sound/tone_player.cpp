@@ -269,12 +269,11 @@ std::int64_t TonePlayer::expected_start_up_ns(bool from_idle) const {
 }
 
 // Resets what is followed of the stream that begins now (lock held).
-void TonePlayer::begin_following(std::int64_t now, bool lead_known) {
+void TonePlayer::begin_following(std::int64_t now) {
   control_.set_stream(ToneControl::Stream::running);
   written_ = heard_ = 0;
   heard_moved_ns_ = quiet_since_ns_ = now;
   offset_ = static_cast<double>(stream_->position());
-  lead_known_ = lead_known;
   stream_lead_ = lead_;
   settling_.reset();
   anchored_ = false;
@@ -310,7 +309,7 @@ void TonePlayer::start_stream_at(const PlannedTone& tone, double m, std::int64_t
   }
   stream_->begin_at(tone, control_.schedule(), lead_in);
   begun_silent_ = false;
-  begin_following(now, keeps_lead);
+  begin_following(now);
 }
 
 // After silence_tones the stream starts again at once with silence (lock held), so that
@@ -326,7 +325,7 @@ void TonePlayer::start_silent_stream(double m, std::int64_t now) {
       0);
   stream_->begin_silent_at(m - static_cast<double>(lead_in), control_.schedule());
   begun_silent_ = true;
-  begin_following(now, true);
+  begin_following(now);
   keep_alive_until_ns_ = 0;
 }
 
@@ -339,7 +338,7 @@ void TonePlayer::anchor(const PcmOutput::Levels& levels, std::int64_t now) {
   anchored_ = true;
   const bool settled = settling_.settled();
   if (settled) (from_idle_ ? idle_start_up_ns_ : restart_start_up_ns_) = settling_.start_up_ns();
-  if (!lead_known_) {
+  if (lead_ == 0) {
     on_first_heard(levels);
     stream_lead_ = lead_;
     return;
@@ -374,7 +373,6 @@ void TonePlayer::on_first_heard(const PcmOutput::Levels& levels) {
   lead_ = stream_lead_frames(static_cast<std::int64_t>(levels.queued),
                              static_cast<std::int64_t>(buffered), output_->period_frames(),
                              output_->rate_hz());
-  lead_known_ = true;
   note([this](PlayerStats& s) { s.lead_frames = lead_; });
 }
 
@@ -423,10 +421,7 @@ void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now)
   const double device_m = heard_model + static_cast<double>(stream_lead_) / ratio;
   const bool was_frozen = clock.frozen();
   const double before = clock.peek(now);
-  // M stands still at a first stream's tone until the lead-in silence before it has been
-  // heard as far as the lead says: its count starts with its sound.
-  if (was_frozen && device_m < before) return;
-  const FollowStep step = follow_step(moved || was_frozen, before, device_m, model_rate_hz);
+  const FollowStep step = follow_step(moved, was_frozen, before, device_m, model_rate_hz);
   if (step.action == Follow::by_clock) return;
   if (step.action == Follow::moved_on) {
     offset_ += step.lost * ratio;
@@ -488,7 +483,7 @@ bool TonePlayer::stream_step() {
       anchor(levels, now);
     if (anchored_)
       follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
-    else if (written_ > 0 && !lead_known_)
+    else if (written_ > 0 && lead_ == 0)
       hold_until_heard(now);
     const double m = control_.advance(now);
     const bool active = schedule.timeline().tone_active();
@@ -550,19 +545,16 @@ bool TonePlayer::silence_stream() {
     std::lock_guard lock(control_.mutex());
     only_silence = written_ > 0 && !stream_->in_run() &&
                    (offset_ + static_cast<double>(heard)) / ratio >= stream_->sound_end();
-    if (only_silence) {
-      stream_->cut(control_.schedule());
-      // A tone queued from now on joins this stream: M need not wait for one to start.
-      control_.set_stream(ToneControl::Stream::running);
-    }
   }
-  if (!only_silence) {
-    output_->drop();
+  if (!only_silence) output_->drop();
+  const std::int64_t dropped = monotonic_ns();
+  {
     std::lock_guard lock(control_.mutex());
     stream_->cut(control_.schedule());
-    control_.set_stream(ToneControl::Stream::stopped);
+    // A tone queued from now on joins a stream that runs on: M need not wait for one to
+    // start.
+    control_.set_stream(only_silence ? ToneControl::Stream::running : ToneControl::Stream::stopped);
   }
-  const std::int64_t dropped = monotonic_ns();
   if (!only_silence) {
     stopped_ns_ = dropped;
     keep_alive_until_ns_ = dropped + times_.quiet_stop_ns;

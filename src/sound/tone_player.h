@@ -76,7 +76,7 @@ class TonePlayer {
   bool begin_stream();
   void start_stream_at(const PlannedTone& tone, double m, std::int64_t now);
   void start_silent_stream(double m, std::int64_t now);
-  void begin_following(std::int64_t now, bool lead_known);
+  void begin_following(std::int64_t now);
   std::int64_t expected_start_up_ns(bool from_idle) const;
   void anchor(const PcmOutput::Levels& levels, std::int64_t now);
   bool stream_step();
@@ -110,8 +110,7 @@ class TonePlayer {
   std::int64_t heard_moved_ns_ = 0;
   std::int64_t stream_started_ns_ = 0;  // when the stream's first samples were written
   double offset_ = 0;
-  std::int64_t lead_ = 0;
-  bool lead_known_ = false;
+  std::int64_t lead_ = 0;  // L of this device, 0 until its first stream has settled
   // The device's start-up times (-1: not yet measured) for a stream started from idle and
   // one started again at once, from the last of each kind whose delay settled; when the
   // last stream stopped, and whether this one started from idle.

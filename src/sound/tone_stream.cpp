@@ -126,10 +126,6 @@ void ToneStream::begin_silent_at(double m, const ToneSchedule& schedule) {
   settled_at_ = position();
 }
 
-bool ToneStream::can_move_silence() const {
-  return !cursor_.in_run && position() >= settled_at_ && !begun_tone_;
-}
-
 void ToneStream::move_silence_to(double m) {
   if (!can_move_silence()) return;
   renderer_.restart_at(index_of(m));

@@ -35,7 +35,7 @@ class ToneStream {
   // A stream begins with silence at model position `m`; the next tone queued follows.
   void begin_silent_at(double m, const ToneSchedule& schedule);
   // True while the stream has played only silence since it began.
-  bool can_move_silence() const;
+  bool can_move_silence() const { return !begun_tone_; }
   // Such a stream is put at model position `m` instead, as if it had begun there
   // (nothing changes once it has begun a tone).
   void move_silence_to(double m);

@@ -15,23 +15,28 @@ TEST(StreamPolicy, TheLeadIsWhatTheDeviceReportsAPeriodAndAMargin) {
 TEST(StreamPolicy, TheModelFollowsADeviceThatMovesAndMovesOnPastLostSound) {
   struct Row {
     const char* what;
-    bool moved;
+    bool moved, frozen;
     double model, device;
     Follow action;
     double lost;
   };
   const Row rows[] = {
-      {"the device stands still: the clock runs M", false, 1000, 500, Follow::by_clock, 0},
-      {"a device in step", true, 1000, 1000, Follow::device, 0},
-      {"a device ahead", true, 1000, 1100, Follow::device, 0},
-      {"a device a millisecond behind holds M", true, 1000, 952, Follow::device, 0},
-      {"a device that stumbled for 15 ms has lost it", true, 2000, 1280, Follow::moved_on, 720},
-      {"a device that stood still for half a second has lost it", true, 30000, 6000,
+      {"the device stands still: the clock runs M", false, false, 1000, 500, Follow::by_clock, 0},
+      {"a device in step", true, false, 1000, 1000, Follow::device, 0},
+      {"a device ahead", true, false, 1000, 1100, Follow::device, 0},
+      {"a device a millisecond behind holds M", true, false, 1000, 952, Follow::device, 0},
+      {"a device that stumbled for 15 ms has lost it", true, false, 2000, 1280, Follow::moved_on,
+       720},
+      {"a device that stood still for half a second has lost it", true, false, 30000, 6000,
        Follow::moved_on, 24000},
+      {"M still at a first tone: the silence before it still playing", true, true, 30000, 6000,
+       Follow::by_clock, 0},
+      {"M still at a first tone the device has reached", false, true, 1000, 1010, Follow::device,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const FollowStep step = follow_step(row.moved, row.model, row.device, 48000);
+    const FollowStep step = follow_step(row.moved, row.frozen, row.model, row.device, 48000);
     EXPECT_EQ(step.action, row.action);
     EXPECT_EQ(step.lost, row.lost);
   }
