@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -74,10 +75,18 @@ double ms_since(std::int64_t start_ns) {
   return (monotonic_ns() - start_ns) / 1e6;
 }
 
+// The device opens in the background as soon as it is made, and each opening reads the
+// model's faults then: they are set by `set_up` before.
 struct ModelDevice {
-  explicit ModelDevice(StreamTimes times = short_times)
-      : model(std::make_shared<testing::DeviceModel>()),
+  using SetUp = std::function<void(testing::DeviceModel&)>;
+  explicit ModelDevice(const SetUp& set_up = {}, StreamTimes times = short_times)
+      : model(made_model(set_up)),
         device([m = model] { return testing::open_model_device(m); }, [] {}, times) {}
+  static std::shared_ptr<testing::DeviceModel> made_model(const SetUp& set_up) {
+    auto made = std::make_shared<testing::DeviceModel>();
+    if (set_up) set_up(*made);
+    return made;
+  }
   std::shared_ptr<testing::DeviceModel> model;
   SoundCardToneDevice device;
 };
@@ -139,10 +148,11 @@ TEST(TonePlayer, ADeviceSlowerThanTheFirstToneWaitsForIsTakenAtALaterTone) {
 TEST(TonePlayer, ADeviceThatStallsOrDiesIsLeftAndTheNextRunIsHeardAgain) {
   for (bool death : {false, true}) {
     SCOPED_TRACE(death ? "the device dies" : "the device stalls");
-    ModelDevice d;
-    d.model->faulty_opening = 1;
-    d.model->fault_after_ns = 150'000'000;
-    d.model->fault_is_death = death;
+    ModelDevice d([death](testing::DeviceModel& m) {
+      m.faulty_opening = 1;
+      m.fault_after_ns = 150'000'000;
+      m.fault_is_death = death;
+    });
     d.device.play_tone(440, 2);  // let the opening settle
     d.device.beep();
     const std::int64_t start = monotonic_ns();
@@ -179,8 +189,7 @@ TEST(TonePlayer, ADeviceThatStallsOrDiesIsLeftAndTheNextRunIsHeardAgain) {
 // buffer, not yet in its delay when the stream starts) is neither a stall nor lost sound:
 // the lead takes it in, and the tones joined in time are heard whole, without a gap.
 TEST(TonePlayer, ALateHearingDeviceIsFollowedNotLeft) {
-  ModelDevice d;
-  d.model->latency_frames = 7200;  // 150 ms
+  ModelDevice d([](testing::DeviceModel& m) { m.latency_frames = 7200; });  // 150 ms
   const std::int64_t start = monotonic_ns();
   d.device.play_tone(440, 4);
   d.device.play_tone(550, 4);
@@ -258,8 +267,7 @@ std::int64_t arrival_ns(const testing::DeviceModel& model, std::size_t index) {
 TEST(TonePlayer, ADeviceFasterThanRealTimeIsGivenTheSoundAsItIsHeard) {
   StreamTimes times = short_times;
   times.quiet_stop_ns = 300'000'000;
-  ModelDevice d(times);
-  d.model->takes_at_once = true;
+  ModelDevice d([](testing::DeviceModel& m) { m.takes_at_once = true; }, times);
   std::vector<ToneControl::Queued> queued;  // on this thread, under the device's lock
   d.device.observe_queue([&queued](const ToneControl::Queued& q) { queued.push_back(q); });
   d.device.play_tone(440, 9);
@@ -305,8 +313,7 @@ TEST(TonePlayer, ADeviceFasterThanRealTimeIsGivenTheSoundAsItIsHeard) {
 TEST(TonePlayer, ADeviceFasterThanRealTimeIsToldByALaterStreamWhenTheFirstIsShort) {
   StreamTimes times = short_times;
   times.quiet_stop_ns = 300'000'000;
-  ModelDevice d(times);
-  d.model->takes_at_once = true;
+  ModelDevice d([](testing::DeviceModel& m) { m.takes_at_once = true; }, times);
   d.device.play_tone(440, 1);
   d.device.beep();
   usleep(600000);  // past the quiet stop
