@@ -26,6 +26,9 @@ constexpr std::int64_t settle_wait_ns = 10'000'000;
 // What a first stream's delay may take to settle beyond the span it must hold steady
 // for (the looks between, a first report that is off).
 constexpr std::int64_t settle_slack_ns = 10'000'000;
+// A device that has lost sound, once it moves again, is watched at most this long for
+// playing steadily before the stream moves on by what it lost.
+constexpr std::int64_t loss_watch_ns = 100'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -277,6 +280,7 @@ void TonePlayer::begin_following(std::int64_t now) {
   stream_lead_ = lead_;
   settling_.reset();
   anchored_ = false;
+  loss_seen_ns_ = 0;
 }
 
 // The stream starts with `tone` (lock held), preceded by the silence that puts its sound
@@ -415,13 +419,22 @@ bool TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
   return false;
 }
 
-void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now) {
+// `still_ns`: how long the heard position had stood still before it moved at this look.
+void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t still_ns,
+                               std::int64_t now) {
   ModelClock& clock = control_.model_clock();
   const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
   const double device_m = heard_model + static_cast<double>(stream_lead_) / ratio;
   const bool was_frozen = clock.frozen();
   const double before = clock.peek(now);
-  const FollowStep step = follow_step(moved, was_frozen, before, device_m, model_rate_hz);
+  FollowStep step = follow_step(moved, was_frozen, before, device_m, model_rate_hz);
+  // How much a device lost is told only once it plays steadily again: a sound server
+  // that comes back from a stall catches up on what it holds in bursts, and a look
+  // between two of them sees only part of the catching up. M runs by the clock meanwhile.
+  if (loss_seen_ns_ != 0 || step.action == Follow::moved_on) {
+    if (!loss_told(still_ns, now)) return;
+    step = follow_step(true, was_frozen, before, device_m, model_rate_hz);
+  }
   if (step.action == Follow::by_clock) return;
   if (step.action == Follow::moved_on) {
     offset_ += step.lost * ratio;
@@ -430,6 +443,24 @@ void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t now)
   }
   clock.follow(device_m + step.lost, now);
   if (was_frozen || clock.peek(now) > before + waiter_jump_frames) control_.notify_waiters();
+}
+
+// Watches a device seen behind M: true once what it hears has run steadily with the
+// clock over a span of looks, or has moved on for long enough without settling. The
+// watch starts again when the device moves after standing still: what it lost is told
+// only after it has come back.
+bool TonePlayer::loss_told(std::int64_t still_ns, std::int64_t now) {
+  if (loss_seen_ns_ == 0 || still_ns >= SettlingDelay::span_ns) {
+    loss_seen_ns_ = now;
+    heard_at_loss_ = heard_ - 1;
+    loss_settling_.reset();
+  }
+  const bool steady =
+      loss_settling_.look(now - loss_seen_ns_, heard_ - heard_at_loss_, output_->rate_hz());
+  const bool moving = now - heard_moved_ns_ < SettlingDelay::span_ns;
+  if (!steady && !(moving && now - loss_seen_ns_ >= loss_watch_ns)) return false;
+  loss_seen_ns_ = 0;
+  return true;
 }
 
 bool TonePlayer::stream_step() {
@@ -462,6 +493,7 @@ bool TonePlayer::stream_step() {
     heard = std::min(heard, ns_to_frames(now - started_ns, output_->rate_hz()) +
                                 static_cast<std::int64_t>(output_->period_frames()));
   const bool moved = heard > heard_;
+  const std::int64_t still_ns = moved ? now - heard_moved_ns_ : 0;
   if (moved) {
     heard_ = heard;
     heard_moved_ns_ = now;
@@ -482,7 +514,7 @@ bool TonePlayer::stream_step() {
         (settling_.settled() || now - stream_started_ns_ >= stream_start_hold_ns))
       anchor(levels, now);
     if (anchored_)
-      follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, now);
+      follow_device((offset_ + static_cast<double>(heard_)) / ratio, moved, still_ns, now);
     else if (written_ > 0 && lead_ == 0)
       hold_until_heard(now);
     const double m = control_.advance(now);
@@ -606,7 +638,8 @@ std::int64_t TonePlayer::next_look(double m, const PcmOutput::Levels& levels, bo
     sooner(now + frames_to_ns(std::max<std::int64_t>(static_cast<std::int64_t>(left), 0), rate));
   }
   if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
-  if (written_ > 0 && !anchored_ && now - stream_started_ns_ < stream_start_hold_ns)
+  if ((written_ > 0 && !anchored_ && now - stream_started_ns_ < stream_start_hold_ns) ||
+      (loss_seen_ns_ != 0 && now - heard_moved_ns_ < SettlingDelay::span_ns))
     sooner(now + SettlingDelay::look_ns);
   // Sound waiting for room: a period of it is free once the device has played what
   // fills the rest (a device without descriptors to poll, or with useless ones, is

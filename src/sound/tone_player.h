@@ -84,7 +84,8 @@ class TonePlayer {
   void on_first_heard(const PcmOutput::Levels& levels);
   void hold_until_heard(std::int64_t now);
   bool check_pace(std::int64_t heard, std::int64_t now);
-  void follow_device(double heard_model, bool moved, std::int64_t now);
+  void follow_device(double heard_model, bool moved, std::int64_t still_ns, std::int64_t now);
+  bool loss_told(std::int64_t still_ns, std::int64_t now);
   std::int64_t next_look(double m, const PcmOutput::Levels& levels, bool for_room,
                          std::int64_t now);
   void sleep_until(std::int64_t deadline_ns, bool for_room);
@@ -129,6 +130,11 @@ class TonePlayer {
   // clock on a later one).
   SettlingDelay settling_;
   bool anchored_ = false;
+  // A device that has lost sound, watched until it plays steadily again (when it was
+  // first seen behind, 0 while none is; and what it had heard a frame before).
+  SettlingDelay loss_settling_;
+  std::int64_t loss_seen_ns_ = 0;
+  std::int64_t heard_at_loss_ = 0;
   // Until then a stream stopped by silence_tones starts again with silence.
   std::int64_t keep_alive_until_ns_ = 0;
   bool pace_known_ = false;

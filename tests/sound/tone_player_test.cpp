@@ -259,6 +259,32 @@ std::int64_t arrival_ns(const testing::DeviceModel& model, std::size_t index) {
   return std::prev(after)->at_ns;
 }
 
+// A device that stands still for a moment and then catches up on it at once, reporting
+// only part of the catching up at first, is followed again once it plays steadily: M
+// runs with the clock throughout, neither moved on by the part first seen nor jumping
+// ahead when the rest comes.
+TEST(TonePlayer, ADeviceCatchingUpAfterAStallKeepsTheTimelineWithTheClock) {
+  ModelDevice d([](testing::DeviceModel& m) {
+    m.faulty_opening = 1;
+    m.fault_after_ns = 300'000'000;
+    m.stall_ends_after_ns = 120'000'000;  // less than the stall check
+  });
+  std::vector<ToneControl::Queued> queued;  // on this thread, under the device's lock
+  d.device.observe_queue([&queued](const ToneControl::Queued& q) { queued.push_back(q); });
+  for (int i = 0; i < 12; ++i) d.device.play_tone(static_cast<std::int16_t>(500 + 10 * i), 2);
+  d.device.beep();
+  EXPECT_EQ(d.model->openings, 1);
+  EXPECT_EQ(d.device.closing_notice(), "");
+  ASSERT_EQ(queued.size(), 12u);
+  // From the second tone on M runs (the first waited for the stream to be heard).
+  for (std::size_t i = 2; i < queued.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "tone " << i);
+    const double model_ms = (queued[i].at - queued[i - 1].at) / 48.0;
+    const double clock_ms = (queued[i].at_ns - queued[i - 1].at_ns) / 1e6;
+    EXPECT_NEAR(model_ms, clock_ms, 5);
+  }
+}
+
 // A device that takes every sample at once (ALSA's null or file plugin) is paced by the
 // clock from the first moments of its first stream on: M runs with the clock, and the
 // device is given each sample when it has been heard, silences included, and the tones

@@ -13,6 +13,8 @@ namespace {
 constexpr int rate = 48000;
 constexpr std::size_t period = 960;
 constexpr std::size_t buffer = 3840;
+// How long a device back from a stall reports only what it has played since.
+constexpr std::int64_t stale_reports_ns = 4'000'000;
 
 class ModelPcmOutput : public PcmOutput {
  public:
@@ -23,6 +25,7 @@ class ModelPcmOutput : public PcmOutput {
         faulty_(model_->faulty_opening == opening),
         fault_after_ns_(model_->fault_after_ns),
         death_(model_->fault_is_death),
+        stall_ns_(model_->stall_ends_after_ns),
         at_once_(model_->takes_at_once) {}
 
   int rate_hz() const override { return rate; }
@@ -78,12 +81,21 @@ class ModelPcmOutput : public PcmOutput {
     if (death_ && faulted(monotonic_ns())) throw PcmFailure("the model device died");
   }
   // Frames the device has taken from its buffer: at the rate since the stream started,
-  // never more than written, and no more once it stalls.
+  // never more than written, and no more while it stalls.
   std::int64_t taken() const {
     if (at_once_) return written_;
     if (!running_) return taken_when_stopped_;
     std::int64_t now = monotonic_ns();
-    if (!death_ && faulted(now)) now = first_write_ns_ + fault_after_ns_;
+    if (!death_ && faulted(now)) {
+      const std::int64_t stalled_at = first_write_ns_ + fault_after_ns_;
+      const std::int64_t back_at = stalled_at + stall_ns_;
+      if (stall_ns_ == 0 || now < back_at) {
+        now = stalled_at;
+      } else if (now < back_at + stale_reports_ns) {
+        return std::min(written_,
+                        base_ + frames_in(stalled_at - start_ns_) + frames_in(now - back_at));
+      }
+    }
     return std::min(written_, base_ + frames_in(now - start_ns_));
   }
 
@@ -93,6 +105,7 @@ class ModelPcmOutput : public PcmOutput {
   bool faulty_;
   std::int64_t fault_after_ns_;
   bool death_;
+  std::int64_t stall_ns_;
   bool at_once_;
   bool running_ = false;
   std::int64_t start_ns_ = 0;

@@ -24,6 +24,12 @@ struct DeviceModel {
   std::atomic<int> faulty_opening{0};
   std::atomic<std::int64_t> fault_after_ns{0};
   std::atomic<bool> fault_is_death{false};
+  // A stall that ends this long after it began (0: it lasts). The device then catches up
+  // at once on the time it stood still, taking what it holds and what comes until it is
+  // back in real time, as a sound server's null sink does; but for the first few
+  // milliseconds back it reports only what it has played since, as PulseAudio's plugin
+  // does until the server's next timing.
+  std::atomic<std::int64_t> stall_ends_after_ns{0};
   // Takes whatever is written at once, its buffer always free and nothing pending, and
   // keeps every sample with the time it came (as the file plugin writes a WAV).
   std::atomic<bool> takes_at_once{false};
