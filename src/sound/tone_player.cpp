@@ -26,9 +26,6 @@ constexpr std::int64_t settle_wait_ns = 10'000'000;
 // What a first stream's delay may take to settle beyond the span it must hold steady
 // for (the looks between, a first report that is off).
 constexpr std::int64_t settle_slack_ns = 10'000'000;
-// A device that has lost sound, once it moves again, is watched at most this long for
-// playing steadily before the stream moves on by what it lost.
-constexpr std::int64_t loss_watch_ns = 100'000'000;
 // A model that jumps ahead by more than this moves the deadlines of waiting callers.
 constexpr double waiter_jump_frames = 48;
 
@@ -280,7 +277,7 @@ void TonePlayer::begin_following(std::int64_t now) {
   stream_lead_ = lead_;
   settling_.reset();
   anchored_ = false;
-  loss_seen_ns_ = 0;
+  loss_watch_.reset();
 }
 
 // The stream starts with `tone` (lock held), preceded by the silence that puts its sound
@@ -348,7 +345,7 @@ void TonePlayer::anchor(const PcmOutput::Levels& levels, std::int64_t now) {
     return;
   }
   if (!settled) return;
-  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double ratio = device_ratio();
   const double m = control_.model_clock().peek(now) * ratio;
   const double written = static_cast<double>(written_), heard = static_cast<double>(heard_);
   if (stream_->can_move_silence()) {
@@ -423,16 +420,15 @@ bool TonePlayer::check_pace(std::int64_t heard, std::int64_t now) {
 void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t still_ns,
                                std::int64_t now) {
   ModelClock& clock = control_.model_clock();
-  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double ratio = device_ratio();
   const double device_m = heard_model + static_cast<double>(stream_lead_) / ratio;
   const bool was_frozen = clock.frozen();
   const double before = clock.peek(now);
   FollowStep step = follow_step(moved, was_frozen, before, device_m, model_rate_hz);
-  // How much a device lost is told only once it plays steadily again: a sound server
-  // that comes back from a stall catches up on what it holds in bursts, and a look
-  // between two of them sees only part of the catching up. M runs by the clock meanwhile.
-  if (loss_seen_ns_ != 0 || step.action == Follow::moved_on) {
-    if (!loss_told(still_ns, now)) return;
+  // What a device lost is told once it plays steadily again; M runs by the clock
+  // meanwhile.
+  if (loss_watch_.watching() || step.action == Follow::moved_on) {
+    if (!loss_watch_.told(now, heard_, heard_moved_ns_, still_ns, output_->rate_hz())) return;
     step = follow_step(true, was_frozen, before, device_m, model_rate_hz);
   }
   if (step.action == Follow::by_clock) return;
@@ -443,24 +439,6 @@ void TonePlayer::follow_device(double heard_model, bool moved, std::int64_t stil
   }
   clock.follow(device_m + step.lost, now);
   if (was_frozen || clock.peek(now) > before + waiter_jump_frames) control_.notify_waiters();
-}
-
-// Watches a device seen behind M: true once what it hears has run steadily with the
-// clock over a span of looks, or has moved on for long enough without settling. The
-// watch starts again when the device moves after standing still: what it lost is told
-// only after it has come back.
-bool TonePlayer::loss_told(std::int64_t still_ns, std::int64_t now) {
-  if (loss_seen_ns_ == 0 || still_ns >= SettlingDelay::span_ns) {
-    loss_seen_ns_ = now;
-    heard_at_loss_ = heard_ - 1;
-    loss_settling_.reset();
-  }
-  const bool steady =
-      loss_settling_.look(now - loss_seen_ns_, heard_ - heard_at_loss_, output_->rate_hz());
-  const bool moving = now - heard_moved_ns_ < SettlingDelay::span_ns;
-  if (!steady && !(moving && now - loss_seen_ns_ >= loss_watch_ns)) return false;
-  loss_seen_ns_ = 0;
-  return true;
 }
 
 bool TonePlayer::stream_step() {
@@ -485,12 +463,11 @@ bool TonePlayer::stream_step() {
   // has timed it: nothing can have been heard faster than the clock ran.
   // A stream with no delay at all before anything of it was heard has not been timed yet
   // (a device that takes everything at once shows it for good, and is heard after the hold).
-  const std::int64_t started_ns = stream_started_ns_;
   if (written_ > 0 && heard_ == 0 && levels.queued == 0 && !output_->silent_when_starved() &&
-      now - started_ns < stream_start_hold_ns)
+      now - stream_started_ns_ < stream_start_hold_ns)
     heard = 0;
   else if (written_ > 0)
-    heard = std::min(heard, ns_to_frames(now - started_ns, output_->rate_hz()) +
+    heard = std::min(heard, ns_to_frames(now - stream_started_ns_, output_->rate_hz()) +
                                 static_cast<std::int64_t>(output_->period_frames()));
   const bool moved = heard > heard_;
   const std::int64_t still_ns = moved ? now - heard_moved_ns_ : 0;
@@ -502,7 +479,7 @@ bool TonePlayer::stream_step() {
     leave_device("the device stopped taking sound");
     return false;
   }
-  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double ratio = device_ratio();
   std::size_t frames = 0;
   std::int64_t deadline = 0;
   bool for_room = false;
@@ -571,7 +548,7 @@ bool TonePlayer::stream_step() {
 bool TonePlayer::silence_stream() {
   const std::int64_t seen = monotonic_ns();
   const std::int64_t heard = written_ - static_cast<std::int64_t>(output_->levels().queued);
-  const double ratio = static_cast<double>(output_->rate_hz()) / model_rate_hz;
+  const double ratio = device_ratio();
   bool only_silence = false;
   {
     std::lock_guard lock(control_.mutex());
@@ -618,7 +595,7 @@ std::int64_t TonePlayer::next_look(double m, const PcmOutput::Levels& levels, bo
   const ModelClock& clock = control_.model_clock();
   const ToneSchedule& schedule = control_.schedule();
   const int rate = output_->rate_hz();
-  const double ratio = static_cast<double>(rate) / model_rate_hz;
+  const double ratio = device_ratio();
   const auto period = static_cast<std::int64_t>(output_->period_frames());
   std::int64_t deadline = now + frames_to_ns(period, rate);
   const auto sooner = [&deadline](std::int64_t at) {
@@ -639,7 +616,7 @@ std::int64_t TonePlayer::next_look(double m, const PcmOutput::Levels& levels, bo
   }
   if (queued > 0) sooner(heard_moved_ns_ + times_.stall_ns);
   if ((written_ > 0 && !anchored_ && now - stream_started_ns_ < stream_start_hold_ns) ||
-      (loss_seen_ns_ != 0 && now - heard_moved_ns_ < SettlingDelay::span_ns))
+      loss_watch_.looks_often(now, heard_moved_ns_))
     sooner(now + SettlingDelay::look_ns);
   // Sound waiting for room: a period of it is free once the device has played what
   // fills the rest (a device without descriptors to poll, or with useless ones, is

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sound/device_opener.h"
+#include "sound/loss_watch.h"
 #include "sound/pcm_output.h"
 #include "sound/settling_delay.h"
 #include "sound/stream_policy.h"
@@ -85,11 +86,12 @@ class TonePlayer {
   void hold_until_heard(std::int64_t now);
   bool check_pace(std::int64_t heard, std::int64_t now);
   void follow_device(double heard_model, bool moved, std::int64_t still_ns, std::int64_t now);
-  bool loss_told(std::int64_t still_ns, std::int64_t now);
   std::int64_t next_look(double m, const PcmOutput::Levels& levels, bool for_room,
                          std::int64_t now);
   void sleep_until(std::int64_t deadline_ns, bool for_room);
   std::size_t settling_room(const PcmOutput::Levels& levels) const;
+  // Device samples per model sample.
+  double device_ratio() const { return static_cast<double>(output_->rate_hz()) / model_rate_hz; }
   void note(const std::function<void(PlayerStats&)>& change);
   void tell(const std::string& text);
 
@@ -130,18 +132,15 @@ class TonePlayer {
   // clock on a later one).
   SettlingDelay settling_;
   bool anchored_ = false;
-  // A device that has lost sound, watched until it plays steadily again (when it was
-  // first seen behind, 0 while none is; and what it had heard a frame before).
-  SettlingDelay loss_settling_;
-  std::int64_t loss_seen_ns_ = 0;
-  std::int64_t heard_at_loss_ = 0;
+  // A device that has lost sound, watched until it plays steadily again.
+  LossWatch loss_watch_;
   // Until then a stream stopped by silence_tones starts again with silence.
   std::int64_t keep_alive_until_ns_ = 0;
-  bool pace_known_ = false;
+  bool pace_known_ = false;  // whether the device plays in real time has been told
   // The last poll of the device's descriptors said ready (and nothing was written since);
   // and whether they have been seen ready without room (then they are not polled).
   bool polled_ready_ = false;
-  bool descriptors_useless_ = false;  // whether the device plays in real time has been told
+  bool descriptors_useless_ = false;
   std::int64_t quiet_since_ns_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex stats_mutex_;

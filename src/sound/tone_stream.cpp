@@ -122,8 +122,7 @@ void ToneStream::begin_at(const PlannedTone& tone, const ToneSchedule& schedule,
 
 void ToneStream::begin_silent_at(double m, const ToneSchedule& schedule) {
   cut(schedule);
-  renderer_.restart_at(index_of(m));
-  settled_at_ = position();
+  move_silence_to(m);
 }
 
 void ToneStream::move_silence_to(double m) {
