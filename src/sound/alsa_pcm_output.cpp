@@ -14,18 +14,28 @@ void check(int result, const char* doing) {
   if (result < 0) throw PcmFailure(std::string(doing) + ": " + snd_strerror(result));
 }
 
-// True when ALSA's file plugin is anywhere in the device's chain of plugins: it labels
-// float samples as 32-bit integers in the WAV header it writes.
-bool writes_a_file(snd_pcm_t* pcm) {
+// The device's chain of plugins as ALSA describes it (snd_pcm_dump): plug, softvol and
+// the like name the plugins they lead to.
+std::string chain_description(snd_pcm_t* pcm) {
   snd_output_t* text = nullptr;
-  if (snd_output_buffer_open(&text) < 0) return snd_pcm_type(pcm) == SND_PCM_TYPE_FILE;
+  if (snd_output_buffer_open(&text) < 0) return "";
   snd_pcm_dump(pcm, text);
   char* dump = nullptr;
   const std::size_t length = snd_output_buffer_string(text, &dump);
-  const bool file = snd_pcm_type(pcm) == SND_PCM_TYPE_FILE ||
-                    (length > 0 && std::string(dump, length).find("File PCM") != std::string::npos);
+  std::string description(dump != nullptr ? dump : "", length);
   snd_output_close(text);
-  return file;
+  return description;
+}
+
+// ALSA's file plugin labels float samples as 32-bit integers in the WAV header it writes.
+bool writes_a_file(snd_pcm_t* pcm, const std::string& chain) {
+  return snd_pcm_type(pcm) == SND_PCM_TYPE_FILE || chain.find("File PCM") != std::string::npos;
+}
+
+// ALSA's null plugin takes every sample at once; so does the file plugin over it.
+bool takes_samples_at_once(snd_pcm_t* pcm, const std::string& chain) {
+  return snd_pcm_type(pcm) == SND_PCM_TYPE_NULL || writes_a_file(pcm, chain) ||
+         chain.find("Null PCM") != std::string::npos;
 }
 
 }  // namespace
@@ -49,8 +59,11 @@ void AlsaPcmOutput::set_up() {
   snd_pcm_hw_params_alloca(&hw);
   check(snd_pcm_hw_params_any(pcm_, hw), "no configuration");
   check(snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED), "access");
+  const std::string chain = chain_description(pcm_);
+  unpaced_ = takes_samples_at_once(pcm_, chain);
   // A file gets 16-bit samples, which the file plugin labels right.
-  if (writes_a_file(pcm_) || snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
+  if (writes_a_file(pcm_, chain) ||
+      snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT) < 0) {
     format_ = SND_PCM_FORMAT_S16;
     check(snd_pcm_hw_params_set_format(pcm_, hw, format_), "sample format");
   }
@@ -75,7 +88,6 @@ void AlsaPcmOutput::set_up() {
   check(snd_pcm_sw_params_set_start_threshold(pcm_, sw, 1), "start threshold");
   check(snd_pcm_sw_params_set_avail_min(pcm_, sw, period), "wake-up size");
   check(snd_pcm_sw_params(pcm_, sw), "cannot set software parameters");
-  fetch_descriptors();
 }
 
 void AlsaPcmOutput::recover(int error, const char* doing) {
@@ -158,32 +170,16 @@ void AlsaPcmOutput::write(const float* samples, std::size_t frames) {
   }
 }
 
-void AlsaPcmOutput::fetch_descriptors() {
-  descriptors_.resize(static_cast<std::size_t>(std::max(snd_pcm_poll_descriptors_count(pcm_), 0)));
-  const int count = snd_pcm_poll_descriptors(pcm_, descriptors_.data(),
-                                             static_cast<unsigned>(descriptors_.size()));
-  descriptors_.resize(static_cast<std::size_t>(std::max(count, 0)));
-}
-
-void AlsaPcmOutput::room_events(std::vector<pollfd>& fds) {
-  // Plugins such as the sound server's map their descriptors' events to the stream's;
-  // asking them also resets what would otherwise stay signalled.
-  unsigned short events = 0;
-  snd_pcm_poll_descriptors_revents(pcm_, fds.data(), static_cast<unsigned>(fds.size()), &events);
-}
-
 void AlsaPcmOutput::drop() {
   snd_pcm_drop(pcm_);
   snd_pcm_prepare(pcm_);
   running_ = false;
-  fetch_descriptors();
 }
 
 void AlsaPcmOutput::drain() {
   snd_pcm_drain(pcm_);
   snd_pcm_prepare(pcm_);
   running_ = false;
-  fetch_descriptors();
 }
 
 }  // namespace zolt

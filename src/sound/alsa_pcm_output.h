@@ -43,8 +43,7 @@ class AlsaPcmOutput : public PcmOutput {
   void drain() override;
   bool running() const override { return running_; }
   std::uint64_t underruns() const override { return underruns_; }
-  const std::vector<pollfd>& room_descriptors() override { return descriptors_; }
-  void room_events(std::vector<pollfd>& fds) override;
+  bool unpaced() const override { return unpaced_; }
 
   bool sixteen_bit() const { return format_ == SND_PCM_FORMAT_S16; }
 
@@ -54,8 +53,6 @@ class AlsaPcmOutput : public PcmOutput {
   // Recovers from an underrun or a suspend; throws PcmFailure for anything else.
   void recover(int error, const char* doing);
   const void* converted(const float* samples, std::size_t frames);
-  // Fetched once the stream is prepared; a plugin may set new ones when it prepares again.
-  void fetch_descriptors();
 
   snd_pcm_t* pcm_;
   snd_pcm_format_t format_ = SND_PCM_FORMAT_FLOAT;
@@ -64,11 +61,11 @@ class AlsaPcmOutput : public PcmOutput {
   std::size_t period_frames_ = 0;
   std::size_t buffer_frames_ = 0;
   bool running_ = false;
+  bool unpaced_ = false;
   std::uint64_t underruns_ = 0;
   std::uint32_t dither_state_ = 0x2545F491u;
   std::vector<float> float_frames_;
   std::vector<std::int16_t> int_frames_;
-  std::vector<pollfd> descriptors_;
 };
 
 }  // namespace zolt

@@ -1,10 +1,10 @@
 #pragma once
 // The tone device's time M: where the PC's timeline stands now, in samples of the model
-// rate. Between two looks at the sound device it runs on the monotonic clock; each look
-// that sees the heard position move sets it to what the device says. It never goes back:
-// a device that reports a little less than the clock ran holds M still until it catches
-// up. While a stream is being opened M stands still, so that the tone that opens it
-// starts its count with the sound.
+// rate. It runs by the monotonic clock and never stands still, jumps or goes back, with
+// one exception: a tone that has to wait for the sound device to open holds it still
+// until the device's first samples are written, so that the tone's count starts with its
+// sound. Its rate follows the sound device's sample clock through a small correction
+// (within a few hundred parts per million) that the player sets.
 //
 // Not synchronised: ToneControl guards it with its lock.
 
@@ -16,34 +16,33 @@ class ModelClock {
  public:
   ModelClock(int rate_hz, std::int64_t now_ns);
 
-  // M at `now_ns`; never less than a value it gave before.
-  double at(std::int64_t now_ns);
-  // M as at() gives it, without moving the floor (for a look that must not count as used).
-  double peek(std::int64_t now_ns) const;
+  // M at `now_ns`.
+  double at(std::int64_t now_ns) const;
 
-  // M stands still at its value now (or at `at_least`, when that is more) until follow()
-  // or run_by_clock().
-  void freeze(std::int64_t now_ns, double at_least = 0);
-  bool frozen() const { return frozen_; }
-  // From now on M runs on the clock from where it stands (no device to follow).
-  void run_by_clock(std::int64_t now_ns);
-  // The device puts M at `device_m` now: M runs on from there (but not below its floor).
-  void follow(double device_m, std::int64_t now_ns);
+  // M stands still where it is now until run_from().
+  void hold(std::int64_t now_ns);
+  bool held() const { return held_; }
+  // M runs on from where it stands, from `now_ns` on.
+  void run_from(std::int64_t now_ns);
+  // From `now_ns` on, M runs at the model rate times (1 + `correction`).
+  void set_correction(double correction, std::int64_t now_ns);
+  double correction() const { return correction_; }
 
-  // The monotonic time at which M reaches `m` if nothing else happens: `now_ns` when it
-  // has already, -1 while M stands still.
+  // The monotonic time at which M reaches `m` at the present rate: `now_ns` when it has
+  // already, -1 while M stands still.
   std::int64_t time_of(double m, std::int64_t now_ns) const;
 
   int rate_hz() const { return rate_hz_; }
 
  private:
-  double run_value(std::int64_t now_ns) const;
+  // Model samples per nanosecond.
+  double speed() const;
 
   int rate_hz_;
-  double base_m_ = 0;  // M at base_ns_, by the last look or the last change of mode
+  double base_m_ = 0;  // M at base_ns_
   std::int64_t base_ns_;
-  double floor_ = 0;  // the largest value given out
-  bool frozen_ = false;
+  double correction_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace zolt

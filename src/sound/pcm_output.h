@@ -1,15 +1,11 @@
 #pragma once
 // Where the player's samples go: a stream of mono float samples at a fixed rate, written
-// in blocks as room frees up. The ALSA adapter is the real one; a paced twin stands in
-// when there is no device (or one that takes samples faster than real time).
-
-#include <poll.h>
+// in blocks as room frees up. The ALSA adapter is the real one; tests use model devices.
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace zolt {
 
@@ -51,18 +47,9 @@ class PcmOutput {
   // True from the first write until drop() or drain().
   virtual bool running() const = 0;
 
-  // True when running dry is harmless (it plays silence and keeps time), so no silence
-  // need be written to keep the stream going between tones.
-  virtual bool silent_when_starved() const { return false; }
-
-  // Descriptors to poll for room: ready once a period of room is free. None for a
-  // device that is waited for by the clock alone.
-  virtual const std::vector<pollfd>& room_descriptors() {
-    static const std::vector<pollfd> none;
-    return none;
-  }
-  // Makes sense of what poll() said about room_descriptors() (which it may reset).
-  virtual void room_events(std::vector<pollfd>&) {}
+  // True for a device that takes samples faster than real time, as far as its chain of
+  // plugins tells (ALSA's null and file plugins): no delay it reports means anything.
+  virtual bool unpaced() const { return false; }
 
   // Underruns seen and recovered from.
   virtual std::uint64_t underruns() const = 0;

@@ -8,30 +8,37 @@ std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
   return AlsaPcmOutput::open(device_name);
 }
 
+SoundCardToneDevice::Parts::Parts(TonePlayer::OpenDevice open_device,
+                                  std::function<void()> ring_bell, PlayerTimes times)
+    : control([this] { wake.notify(); }, std::move(ring_bell)),
+      player(control, wake, std::move(open_device), times) {}
+
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
-                                         std::function<void()> ring_bell, StreamTimes times)
-    : control_([this] { wake_.notify(); }, std::move(ring_bell)),
-      player_(control_, wake_, std::move(open_device), times) {}
+                                         std::function<void()> ring_bell, PlayerTimes times)
+    : parts_(std::make_unique<Parts>(std::move(open_device), std::move(ring_bell), times)) {}
 
 SoundCardToneDevice::~SoundCardToneDevice() {
-  control_.silence_tones();
+  close();
+  // A player still in a device call keeps what it uses; the process is ending.
+  if (parts_->player.stop()) return;
+  [[maybe_unused]] Parts* left_behind = parts_.release();
 }
 
 void SoundCardToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {
-  control_.play_tone(frequency, duration_ticks);
+  parts_->control.play_tone(frequency, duration_ticks);
 }
 
 void SoundCardToneDevice::beep() {
-  control_.beep();
+  parts_->control.beep();
 }
 
 void SoundCardToneDevice::silence_tones() {
-  control_.silence_tones();
+  parts_->control.silence_tones();
 }
 
 void SoundCardToneDevice::close() {
-  control_.silence_tones();
-  player_.stop();
+  parts_->control.silence_tones();
+  parts_->player.stop();
 }
 
 }  // namespace zolt

@@ -19,10 +19,10 @@ class SoundCardToneDevice : public ToneDevice {
  public:
   // Plays through what `open_device` opens (open_sound_card for the sound card) and
   // rings `ring_bell` for the bell once the queued tones are heard: the terminal's bell
-  // in the program, any function in tests and benchmarks. `times`: the stream's tuned
+  // in the program, any function in tests and benchmarks. `times`: the player's tuned
   // times (shorter in tests).
   SoundCardToneDevice(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell,
-                      StreamTimes times = {});
+                      PlayerTimes times = {});
   // Drops what is playing and stops the player.
   ~SoundCardToneDevice() override;
 
@@ -35,18 +35,25 @@ class SoundCardToneDevice : public ToneDevice {
 
   // The once-only plain-words notice for standard error at the end of the program
   // (after the terminal has been restored); empty when the sound worked.
-  std::string closing_notice() const { return player_.closing_notice(); }
-  PlayerStats stats() const { return player_.stats(); }
+  std::string closing_notice() const { return parts_->player.closing_notice(); }
+  PlayerStats stats() const { return parts_->player.stats(); }
   // Tells `observer` (under the device's lock) of every tone queued: for tests that put
   // the sound beside the model's timeline.
   void observe_queue(std::function<void(const ToneControl::Queued&)> observer) {
-    control_.set_queue_observer(std::move(observer));
+    parts_->control.set_queue_observer(std::move(observer));
   }
 
  private:
-  WakeSignal wake_;
-  ToneControl control_;
-  TonePlayer player_;
+  // What the player thread uses: a thread that a stopped sound server holds in a call is
+  // left behind at the end, and these stay for it.
+  struct Parts {
+    Parts(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell,
+          PlayerTimes times);
+    WakeSignal wake;
+    ToneControl control;
+    TonePlayer player;
+  };
+  std::unique_ptr<Parts> parts_;
 };
 
 // Opens ALSA's default device (or `device_name`); throws PcmFailure with ALSA's reason.

@@ -1,7 +1,6 @@
 #include "sound/tone_control.h"
 
 #include <chrono>
-#include <cmath>
 #include <utility>
 
 #include "sound/tone_rules.h"
@@ -89,12 +88,8 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   const double m = model_clock_.at(now);
   const double previous_end = schedule_.last_end();
   const bool starts_run = schedule_.append(entry, m);
-  // A tone that has to start the stream is taken at once and starts its count with the
-  // sound: M holds still just past the run's first sample until the stream runs.
-  if (starts_run && stream_ == Stream::stopped) {
-    model_clock_.freeze(now, std::floor(m) + 1);
-    advance(now);
-  }
+  // A tone that has to wait for the device to open starts its count with the sound.
+  if (starts_run && stream_ == Stream::opening) model_clock_.hold(now);
   heard_ = false;
   if (queue_observer_)
     queue_observer_(
@@ -114,11 +109,11 @@ void ToneControl::beep() {
 void ToneControl::silence_tones() {
   {
     std::lock_guard lock(mutex_);
-    schedule_.clear();
-    // The player drops the stream: a tone queued from now on starts a new one.
-    if (stream_ == Stream::running) stream_ = Stream::stopped;
-    // Nothing is left to start a stream for: M goes on.
-    if (model_clock_.frozen()) model_clock_.run_by_clock(clock_->now_ns());
+    const std::int64_t now = clock_->now_ns();
+    // What sounded up to M has been played; the rest is taken back.
+    schedule_.cut_at(advance(now));
+    // Nothing is left to wait for the device for: M goes on.
+    if (model_clock_.held()) model_clock_.run_from(now);
     ++silence_count_;
     heard_ = true;
   }

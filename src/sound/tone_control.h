@@ -36,9 +36,10 @@ class ToneControl {
                             std::int64_t deadline_ns) = 0;
   };
 
-  // What the player does with the sound: nothing to play it on (the tones are timed by
-  // the clock alone), a stream that a new run has to start, or a stream running.
-  enum class Stream { none, stopped, running };
+  // What the player has to play the sound on: nothing (the tones are timed by the clock
+  // alone), a device still opening (a tone that starts a run holds M still until the
+  // device's first samples are written), or a device.
+  enum class Stream { none, opening, ready };
 
   // What a queued tone met, for tests that compare the sound with the model's timeline.
   struct Queued {
@@ -68,7 +69,7 @@ class ToneControl {
   double advance(std::int64_t now_ns);
   Stream stream() const { return stream_; }
   void set_stream(Stream stream) { stream_ = stream; }
-  // Counts how often silence_tones ran: a change tells the player to drop its sound.
+  // Counts how often silence_tones ran: a change tells the player to cut its sound.
   std::uint64_t silence_count() const { return silence_count_; }
   // Whether the sound of every ended tone has been heard (beep waits for it).
   bool heard() const { return heard_; }
@@ -89,7 +90,7 @@ class ToneControl {
   std::condition_variable changed_;
   ModelClock model_clock_;
   ToneSchedule schedule_{model_rate_hz};
-  Stream stream_ = Stream::stopped;
+  Stream stream_ = Stream::opening;
   std::uint64_t silence_count_ = 0;
   bool heard_ = true;
   std::function<void(const Queued&)> queue_observer_;

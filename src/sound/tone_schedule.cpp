@@ -1,5 +1,6 @@
 #include "sound/tone_schedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/tone_rules.h"
@@ -33,7 +34,7 @@ bool ToneSchedule::advance_to(double m) {
     const bool could_queue = timeline_.caller_may_queue();
     const FastPeriodStep step = timeline_.on_fast_period();
     ++next_tick_;
-    if (step == FastPeriodStep::switched_off && !plan_.empty()) plan_.back().ends_run = true;
+    if (step == FastPeriodStep::switched_off && !plan_.empty()) plan_.tones.back().ends_run = true;
     changed =
         changed || step != FastPeriodStep::goes_on || timeline_.caller_may_queue() != could_queue;
   }
@@ -48,8 +49,7 @@ bool ToneSchedule::append(ToneEntry entry, double m) {
     next_tick_ = 0;
     end_tick_ = 0;
   }
-  // The run's first fast period is where M stands; the handler takes the tone from the
-  // queue there, just after this call.
+  // The run's first fast period is where M stands: its handler runs below, at once.
   PlannedTone tone{.serial = next_serial_++,
                    .start = tick_position(end_tick_),
                    .end = tick_position(end_tick_ + entry.length_periods),
@@ -57,14 +57,24 @@ bool ToneSchedule::append(ToneEntry entry, double m) {
                    .starts_run = starts_run};
   end_tick_ += entry.length_periods;
   last_end_ = tone.end;
-  plan_.push_back(tone);
+  plan_.tones.push_back(tone);
   timeline_.append(entry);
+  if (starts_run) {
+    timeline_.on_fast_period();
+    next_tick_ = 1;
+  }
   return starts_run;
 }
 
-void ToneSchedule::clear() {
+void ToneSchedule::cut_at(double m) {
   timeline_.clear();
-  plan_.clear();
+  std::vector<PlannedTone>& tones = plan_.tones;
+  while (!tones.empty() && tones.back().start >= m) tones.pop_back();
+  if (!tones.empty()) {
+    tones.back().end = std::min(tones.back().end, m);
+    tones.back().ends_run = true;
+  }
+  last_end_ = std::min(last_end_, m);
 }
 
 std::optional<double> ToneSchedule::position_when(
@@ -78,14 +88,11 @@ std::optional<double> ToneSchedule::position_when(
   return std::nullopt;
 }
 
-const PlannedTone* ToneSchedule::planned(std::uint64_t serial) const {
-  if (plan_.empty() || serial < plan_.front().serial || serial > plan_.back().serial)
-    return nullptr;
-  return &plan_[static_cast<std::size_t>(serial - plan_.front().serial)];
-}
-
 void ToneSchedule::forget_before(double position) {
-  while (!plan_.empty() && plan_.front().end <= position) plan_.pop_front();
+  std::vector<PlannedTone>& tones = plan_.tones;
+  std::size_t done = 0;
+  while (done < tones.size() && tones[done].end <= position) ++done;
+  tones.erase(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 }  // namespace zolt

@@ -11,23 +11,13 @@
 // Not synchronised: ToneControl guards it with its lock.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 
+#include "sound/tone_plan.h"
 #include "sound/tone_timeline.h"
 
 namespace zolt {
-
-// A tone as it will sound: from `start` to `end` (exact sample positions of the model).
-struct PlannedTone {
-  std::uint64_t serial = 0;  // counts every tone queued
-  double start = 0;
-  double end = 0;
-  std::uint16_t divisor = 0;
-  bool starts_run = false;  // the device was off when it was queued
-  bool ends_run = false;    // the device went off at its end (set once M got there)
-};
 
 class ToneSchedule {
  public:
@@ -38,11 +28,14 @@ class ToneSchedule {
   bool advance_to(double m);
   // Queues `entry` at model time `m` (advanced to first). While the device is on, the
   // tone follows the last one without a gap; when it is off, a run begins at the sample
-  // of `m`, whose first fast period takes the tone as soon as M has passed that sample.
+  // of `m`, and its fast period 0 takes the tone from the queue at once (the PC's
+  // handler takes it within a fast period), so a second caller waits for it.
   // Returns true when a run began.
   bool append(ToneEntry entry, double m);
-  // silence_tones: the device off, nothing planned.
-  void clear();
+  // silence_tones at model time `m`: the device off; the tone sounding at `m` ends there
+  // and the tones not begun by then are taken back. What sounded before `m` stays in the
+  // plan, for the player to make as it was.
+  void cut_at(double m);
 
   const ToneTimeline& timeline() const { return timeline_; }
   // The M at which the condition `done` on the counts first holds, if no tone is queued
@@ -50,8 +43,7 @@ class ToneSchedule {
   std::optional<double> position_when(const std::function<bool(const ToneTimeline&)>& done) const;
 
   // The plan, oldest first; tones that the sound has passed are dropped by forget_before.
-  const std::deque<PlannedTone>& plan() const { return plan_; }
-  const PlannedTone* planned(std::uint64_t serial) const;
+  const TonePlan& plan() const { return plan_; }
   // Drops the planned tones that end at or before `position`: whatever follows them is
   // known by then (the next tone, or the device off).
   void forget_before(double position);
@@ -69,7 +61,7 @@ class ToneSchedule {
   std::int64_t origin_ = 0;     // the run's first sample
   std::int64_t next_tick_ = 0;  // the first fast period not yet run
   std::int64_t end_tick_ = 0;   // the fast period where the last queued tone ends
-  std::deque<PlannedTone> plan_;
+  TonePlan plan_;
   std::uint64_t next_serial_ = 1;
   double last_end_ = 0;
 };

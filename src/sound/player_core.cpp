@@ -1,0 +1,245 @@
+#include "sound/player_core.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sound/tone_control.h"
+
+namespace zolt {
+namespace {
+
+constexpr double ns_per_second = 1e9;
+// The shortest sleep between two looks: a device whose room lags must not spin the player.
+constexpr std::int64_t min_sleep_ns = 1'000'000;
+// A lead shorter than this is no report of a delay (a device that takes samples at once,
+// a server's first reports): it is left out of the rate lock.
+constexpr std::int64_t least_lead_ns = 1'000'000;
+// Tones that ended this long before M are of no more use to a stream, however late it is.
+constexpr std::int64_t forget_after_ns = 1'000'000'000;
+
+double model_frames_of(std::int64_t ns) {
+  return static_cast<double>(ns) * model_rate_hz / ns_per_second;
+}
+
+}  // namespace
+
+PlayerCore::PlayerCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_start_ns)
+    : setup_(setup),
+      times_(times),
+      late_start_ns_(late_start_ns),
+      ratio_(static_cast<double>(setup.rate_hz) / model_rate_hz),
+      lead_in_(frames_of(stream_lead_in_ns)),
+      write_ahead_(static_cast<std::int64_t>(setup.period_frames) +
+                   frames_of(write_ahead_margin_ns)),
+      stream_(model_rate_hz, setup.rate_hz) {}
+
+std::int64_t PlayerCore::frames_of(std::int64_t ns) const {
+  return static_cast<std::int64_t>(static_cast<double>(ns) * setup_.rate_hz / ns_per_second);
+}
+
+PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
+  PlayerAction action;
+  const std::int64_t now = look.now_ns;
+  if (first_look_) {
+    first_look_ = false;
+    silence_seen_ = look.silence_count;
+    underruns_seen_ = look.underruns;
+    device_moved_ns_ = now;
+  }
+  silence_seen_ = look.silence_count;
+  const double m = look.clock.at(now);
+  action.correction = rate_lock_.correction();
+  action.forget_before = m - model_frames_of(std::max(late_start_ns_, forget_after_ns));
+  if (!running_ && !begin(look, plan, action)) {
+    action.heard = all_heard(look, plan);
+    return action;
+  }
+  if (look.underruns != underruns_seen_) {
+    // The device has started again by itself: a new stream, mapped at M.
+    underruns_seen_ = look.underruns;
+    restart_at(now, m, plan);
+  }
+  follow(look, m);
+  limits_ = {.silence = m, .sound = m + to_model(write_ahead_)};
+  take_up_offset(plan, m);
+  const std::size_t renderable = stream_.renderable(plan, limits_, setup_.buffer_frames);
+  const std::size_t room = look.levels.room;
+  const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
+  const std::size_t fits = std::min(renderable, room);
+  const std::size_t frames = fits > 0 && (sound_known || 2 * fits >= setup_.period_frames) ? fits : 0;
+  const bool wants_room = renderable >= setup_.period_frames && room < setup_.period_frames;
+  if (lost(look, wants_room, action)) return action;
+  const bool heard = all_heard(look, plan);
+  if (sound_known || look.tone_active || !heard) quiet_since_ns_ = now;
+  action.heard = heard;
+  action.forget_before = std::max(action.forget_before, stream_.done_with());
+  if (frames == 0 && !setup_.unpaced && now - quiet_since_ns_ >= times_.quiet_stop_ns) {
+    action.device = PlayerAction::Device::drain;
+    return action;
+  }
+  action.write_frames = frames;
+  action.begins_stream = frames > 0 && written_ == 0;
+  action.wake_at_ns = next_look(look, plan, frames, renderable, heard);
+  return action;
+}
+
+// A stream begins with the first tone not yet played that began in M no longer than
+// late_start_ns ago (at once, with the lead-in before it), or waits for one that begins
+// later (a joined tone, on a device opened again mid-run).
+bool PlayerCore::begin(const PlayerLook& look, const TonePlan& plan, PlayerAction& action) {
+  const double m = look.clock.at(look.now_ns);
+  const double late = model_frames_of(late_start_ns_);
+  const PlannedTone* first = nullptr;
+  for (const PlannedTone& tone : plan.tones)
+    if (tone.serial >= stream_.next_serial() && tone.start >= m - late) {
+      first = &tone;
+      break;
+    }
+  if (first == nullptr) return false;
+  if (first->start > m + 1) {
+    action.wake_at_ns = look.clock.time_of(first->start, look.now_ns);
+    return false;
+  }
+  stream_.begin_at(std::min(m, first->start) - to_model(lead_in_), first->serial);
+  start_stream(look.now_ns);
+  return true;
+}
+
+void PlayerCore::start_stream(std::int64_t now_ns) {
+  origin_ = stream_.position();
+  written_ = heard_ = 0;
+  started_ns_ = -1;
+  moved_ns_ = quiet_since_ns_ = now_ns;
+  refused_since_ns_ = -1;
+  running_ = true;
+  rate_lock_.new_stream();
+  ++counts_.starts;
+}
+
+// A stream started again after sound was lost: it goes on from where M is (what could
+// not be heard is not played late), after the lead-in where it rests in silence.
+void PlayerCore::restart_at(std::int64_t now_ns, double m, const TonePlan& plan) {
+  stream_.skip_to(m, plan);
+  stream_.add_silence(lead_in_);
+  start_stream(now_ns);
+}
+
+void PlayerCore::follow(const PlayerLook& look, double m) {
+  if (written_ == 0) return;
+  const std::int64_t now = look.now_ns;
+  const auto delay = std::min(static_cast<std::int64_t>(look.levels.queued), written_);
+  const std::int64_t heard = written_ - delay;
+  if (heard > heard_) {
+    heard_ = heard;
+    moved_ns_ = device_moved_ns_ = now;
+    if (counts_.lost_since_ns >= 0) {
+      counts_.lost_ns += now - counts_.lost_since_ns;
+      counts_.lost_since_ns = -1;
+    }
+  }
+  if (setup_.unpaced || delay == 0 || started_ns_ < 0) return;
+  const std::int64_t lead = stream_.index_of(m) - origin_ - heard_;
+  if (lead < frames_of(least_lead_ns)) return;
+  rate_lock_.look(now, now - started_ns_, static_cast<double>(lead) / setup_.rate_hz);
+  if (rate_lock_.locked())
+    counts_.lead_frames =
+        static_cast<std::int64_t>(std::llround(rate_lock_.measured_lead() * model_rate_hz));
+}
+
+bool PlayerCore::lost(const PlayerLook& look, bool wants_room, PlayerAction& action) {
+  const std::int64_t now = look.now_ns;
+  if (!wants_room || setup_.unpaced)
+    refused_since_ns_ = -1;
+  else if (refused_since_ns_ < 0)
+    refused_since_ns_ = now;
+  const bool waiting = written_ > 0 && look.levels.queued > 0 && !setup_.unpaced;
+  const bool still = waiting && now - moved_ns_ >= times_.lost_ns;
+  const bool refused = refused_since_ns_ >= 0 && now - refused_since_ns_ >= times_.lost_ns;
+  if (!still && !refused) return false;
+  if (counts_.lost_since_ns < 0) {
+    counts_.lost_since_ns = still ? moved_ns_ : refused_since_ns_;
+    ++counts_.lost_sound;
+  }
+  if (now - device_moved_ns_ >= times_.leave_ns) {
+    action.device = PlayerAction::Device::leave;
+    action.leave_reason = "the device stopped taking sound";
+  } else {
+    action.device = PlayerAction::Device::drop;
+  }
+  return true;
+}
+
+// A lead that has moved for good is taken up while the stream rests in silence: silence
+// is left out when the sound comes late, added when it comes early.
+void PlayerCore::take_up_offset(const TonePlan& plan, double m) {
+  const std::optional<double> offset = rate_lock_.lasting_offset();
+  if (!offset) return;
+  const auto frames = static_cast<std::int64_t>(std::abs(*offset) * setup_.rate_hz);
+  std::int64_t moved = 0;
+  if (*offset > 0) {
+    moved = -stream_.leave_out_silence(frames, plan, m);
+  } else if (stream_.quiet() && stream_.position() >= stream_.index_of(m)) {
+    moved = stream_.add_silence(frames);
+  }
+  origin_ -= moved;
+  rate_lock_.moved(static_cast<double>(moved) / setup_.rate_hz);
+}
+
+bool PlayerCore::all_heard(const PlayerLook& look, const TonePlan& plan) const {
+  if (look.tone_active || stream_.in_run()) return false;
+  if (plan.first_from(stream_.next_serial()) != nullptr) return false;
+  return !running_ || origin_ + heard_ >= stream_.index_of(stream_.sound_end());
+}
+
+std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan,
+                                   std::size_t frames, std::size_t renderable,
+                                   bool heard) const {
+  const std::int64_t now = look.now_ns;
+  const ModelClock& clock = look.clock;
+  const auto period = static_cast<std::int64_t>(setup_.period_frames);
+  std::int64_t deadline = now + times_.quiet_stop_ns;
+  const auto sooner = [&deadline](std::int64_t at) {
+    if (at >= 0) deadline = std::min(deadline, at);
+  };
+  const auto frames_ns = [this](std::int64_t count) {
+    return static_cast<std::int64_t>(static_cast<double>(std::max<std::int64_t>(count, 0)) *
+                                     ns_per_second / setup_.rate_hz);
+  };
+  const double written_end = stream_.model_position() + to_model(static_cast<std::int64_t>(frames));
+  const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
+  if (const auto held = stream_.held_at(plan)) sooner(clock.time_of(*held, now));
+  if (sound_known)
+    sooner(clock.time_of(written_end + to_model(period - write_ahead_), now));
+  else
+    sooner(clock.time_of(written_end + to_model(period / 2), now));
+  if (renderable > frames)  // the device had no room for it all
+    sooner(now + frames_ns(period / 2));
+  if (!heard && !look.tone_active && !stream_.in_run())
+    sooner(now + frames_ns(stream_.index_of(stream_.sound_end()) - origin_ - heard_));
+  if (written_ > 0 && look.levels.queued > 0) sooner(moved_ns_ + times_.lost_ns);
+  if (refused_since_ns_ >= 0) sooner(refused_since_ns_ + times_.lost_ns);
+  if (!setup_.unpaced) sooner(quiet_since_ns_ + times_.quiet_stop_ns);
+  return std::max(deadline, now + min_sleep_ns);
+}
+
+std::size_t PlayerCore::render(float* out, std::size_t frames, const TonePlan& plan) {
+  return stream_.render(out, frames, plan, limits_);
+}
+
+void PlayerCore::written(std::size_t frames, std::int64_t now_ns) {
+  if (written_ == 0) {
+    started_ns_ = now_ns;
+    moved_ns_ = now_ns;
+  }
+  written_ += static_cast<std::int64_t>(frames);
+}
+
+void PlayerCore::drained() {
+  running_ = false;
+}
+
+void PlayerCore::dropped(const PlayerLook& look, const TonePlan& plan) {
+  restart_at(look.now_ns, look.clock.at(look.now_ns), plan);
+}
+
+}  // namespace zolt

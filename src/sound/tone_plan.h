@@ -1,0 +1,33 @@
+#pragma once
+// The plan of the sound: every tone queued and not yet done with, with where it begins and
+// ends on the model's samples. The timeline keeps it; the player renders from a copy taken
+// under the lock, so that rendering needs no lock.
+
+#include <cstdint>
+#include <vector>
+
+namespace zolt {
+
+// A tone as it will sound: from `start` to `end` (exact sample positions of the model).
+struct PlannedTone {
+  std::uint64_t serial = 0;  // counts every tone queued
+  double start = 0;
+  double end = 0;
+  std::uint16_t divisor = 0;
+  bool starts_run = false;  // the device was off when it was queued
+  bool ends_run = false;    // the device goes off at its end (set once that is known)
+};
+
+// Tones oldest first. Serials rise, but not always by one: silence_tones takes back the
+// tones it cut off before they began.
+struct TonePlan {
+  std::vector<PlannedTone> tones;
+
+  // The tone of `serial`, or null.
+  const PlannedTone* find(std::uint64_t serial) const;
+  // The first tone whose serial is `serial` or later, or null.
+  const PlannedTone* first_from(std::uint64_t serial) const;
+  bool empty() const { return tones.empty(); }
+};
+
+}  // namespace zolt
