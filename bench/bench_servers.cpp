@@ -197,7 +197,7 @@ class Recording {
 // The device with its queue observed: the monotonic time of every queueing, and the
 // gap before each tone on the model's timeline.
 struct ObservedDevice {
-  explicit ObservedDevice(StreamTimes times = {})
+  explicit ObservedDevice(PlayerTimes times = {})
       : device([] { return open_sound_card(); }, [] {}, times) {
     device.observe_queue([this](const ToneControl::Queued& q) {
       queued_ns.push_back(q.at_ns);
@@ -257,7 +257,7 @@ void first_sounds(testing::SoundServer& server) {
   Recording rec(server, "first");
   sleep_seconds(0.3);
   {
-    ObservedDevice d(StreamTimes{.quiet_stop_ns = 300'000'000});
+    ObservedDevice d(PlayerTimes{.quiet_stop_ns = 300'000'000});
     for (int i = 0; i < 6; ++i) {
       d.device.play_tone(static_cast<std::int16_t>(600 + 100 * i), 3.6f);  // 0.2 s
       d.device.beep();

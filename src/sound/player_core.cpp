@@ -66,7 +66,8 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   const std::size_t room = look.levels.room;
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
   const std::size_t fits = std::min(renderable, room);
-  const std::size_t frames = fits > 0 && (sound_known || 2 * fits >= setup_.period_frames) ? fits : 0;
+  const std::size_t frames =
+      fits > 0 && (sound_known || 2 * fits >= setup_.period_frames) ? fits : 0;
   const bool wants_room = renderable >= setup_.period_frames && room < setup_.period_frames;
   if (lost(look, wants_room, action)) return action;
   const bool heard = all_heard(look, plan);
@@ -191,9 +192,8 @@ bool PlayerCore::all_heard(const PlayerLook& look, const TonePlan& plan) const {
   return !running_ || origin_ + heard_ >= stream_.index_of(stream_.sound_end());
 }
 
-std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan,
-                                   std::size_t frames, std::size_t renderable,
-                                   bool heard) const {
+std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan, std::size_t frames,
+                                   std::size_t renderable, bool heard) const {
   const std::int64_t now = look.now_ns;
   const ModelClock& clock = look.clock;
   const auto period = static_cast<std::int64_t>(setup_.period_frames);

@@ -84,22 +84,22 @@ struct PlayerLook {
 struct PlayerAction {
   enum class Device { keep, drain, drop, leave };
   Device device = Device::keep;
-  std::size_t write_frames = 0;   // render (render()) and write this many now
-  bool begins_stream = false;     // ...which are a stream's first: M runs from now on
-  std::int64_t wake_at_ns = -1;   // look again then (-1: when woken)
-  bool heard = false;             // every ended tone's sound has been heard
-  double correction = 0;          // M's rate correction
-  double forget_before = 0;       // the plan's tones ending by then are done with
+  std::size_t write_frames = 0;  // render (render()) and write this many now
+  bool begins_stream = false;    // ...which are a stream's first: M runs from now on
+  std::int64_t wake_at_ns = -1;  // look again then (-1: when woken)
+  bool heard = false;            // every ended tone's sound has been heard
+  double correction = 0;         // M's rate correction
+  double forget_before = 0;      // the plan's tones ending by then are done with
   std::string leave_reason;
 };
 
 // What the core has seen, for the notice and the stats.
 struct PlayerCounts {
-  std::uint64_t starts = 0;        // streams begun
-  std::uint64_t lost_sound = 0;    // times sound was lost and the stream started again
-  std::int64_t lost_ns = 0;        // how long sound was lost in all (ended losses)
-  std::int64_t lost_since_ns = -1; // a loss under way since then
-  std::int64_t lead_frames = 0;    // the last stream's measured lead, 0 before
+  std::uint64_t starts = 0;         // streams begun
+  std::uint64_t lost_sound = 0;     // times sound was lost and the stream started again
+  std::int64_t lost_ns = 0;         // how long sound was lost in all (ended losses)
+  std::int64_t lost_since_ns = -1;  // a loss under way since then
+  std::int64_t lead_frames = 0;     // the last stream's measured lead, 0 before
 };
 
 class PlayerCore {
@@ -146,11 +146,11 @@ class PlayerCore {
   ToneStream::Limits limits_;
 
   bool running_ = false;
-  std::int64_t origin_ = 0;       // the stream index of the device's first sample
-  std::int64_t written_ = 0;      // frames written to this stream
-  std::int64_t heard_ = 0;        // frames of it heard
-  std::int64_t started_ns_ = -1;  // its first write
-  std::int64_t moved_ns_ = 0;     // the heard position last moved (or the stream began)
+  std::int64_t origin_ = 0;           // the stream index of the device's first sample
+  std::int64_t written_ = 0;          // frames written to this stream
+  std::int64_t heard_ = 0;            // frames of it heard
+  std::int64_t started_ns_ = -1;      // its first write
+  std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
   std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device
   std::int64_t refused_since_ns_ = -1;
   std::int64_t quiet_since_ns_ = 0;

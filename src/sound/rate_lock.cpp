@@ -39,8 +39,7 @@ void RateLock::look(std::int64_t now_ns, std::int64_t since_start_ns, double lea
     last_ns_ = now_ns;
     return;
   }
-  const double dt =
-      std::min(static_cast<double>(now_ns - last_ns_) * 1e-9, longest_step_seconds);
+  const double dt = std::min(static_cast<double>(now_ns - last_ns_) * 1e-9, longest_step_seconds);
   last_ns_ = now_ns;
   if (dt <= 0) return;
   filtered_ += (lead_seconds - filtered_) * dt / (filter_seconds + dt);
@@ -48,9 +47,8 @@ void RateLock::look(std::int64_t now_ns, std::int64_t since_start_ns, double lea
   // A lead that grows means the device plays slower than M runs: M slows down.
   integral_ = std::clamp(integral_ + error * dt, -max_correction / integral_gain,
                          max_correction / integral_gain);
-  correction_ =
-      std::clamp(-(proportional * error + integral_gain * integral_), -max_correction,
-                 max_correction);
+  correction_ = std::clamp(-(proportional * error + integral_gain * integral_), -max_correction,
+                           max_correction);
 }
 
 void RateLock::moved(double seconds) {

@@ -15,13 +15,12 @@ SoundCardToneDevice::Parts::Parts(TonePlayer::OpenDevice open_device,
 
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,
                                          std::function<void()> ring_bell, PlayerTimes times)
-    : parts_(std::make_unique<Parts>(std::move(open_device), std::move(ring_bell), times)) {}
+    : parts_(std::make_shared<Parts>(std::move(open_device), std::move(ring_bell), times)) {}
 
 SoundCardToneDevice::~SoundCardToneDevice() {
   close();
-  // A player still in a device call keeps what it uses; the process is ending.
-  if (parts_->player.stop()) return;
-  [[maybe_unused]] Parts* left_behind = parts_.release();
+  // A player still in a device call keeps what it uses until the call returns.
+  if (!parts_->player.stop()) parts_->player.leave_with(parts_);
 }
 
 void SoundCardToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {

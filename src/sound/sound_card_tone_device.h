@@ -47,13 +47,12 @@ class SoundCardToneDevice : public ToneDevice {
   // What the player thread uses: a thread that a stopped sound server holds in a call is
   // left behind at the end, and these stay for it.
   struct Parts {
-    Parts(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell,
-          PlayerTimes times);
+    Parts(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell, PlayerTimes times);
     WakeSignal wake;
     ToneControl control;
     TonePlayer player;
   };
-  std::unique_ptr<Parts> parts_;
+  std::shared_ptr<Parts> parts_;
 };
 
 // Opens ALSA's default device (or `device_name`); throws PcmFailure with ALSA's reason.

@@ -37,9 +37,14 @@ TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_d
     pthread_setname_np(pthread_self(), "zolt-sound");
     use_real_time_priority();
     run();
-    std::lock_guard lock(finished_mutex_);
-    finished_ = true;
-    finished_changed_.notify_all();
+    std::shared_ptr<void> owner;
+    {
+      std::lock_guard lock(finished_mutex_);
+      finished_ = true;
+      owner = std::move(owner_);
+      finished_changed_.notify_all();
+    }
+    // A player left behind goes with its owner here; nothing of it is touched after.
   });
 }
 
@@ -52,8 +57,8 @@ bool TonePlayer::stop() {
   stopping_ = true;
   wake_.notify();
   std::unique_lock lock(finished_mutex_);
-  const bool ended = finished_changed_.wait_for(
-      lock, std::chrono::nanoseconds(stop_wait_ns), [this] { return finished_; });
+  const bool ended = finished_changed_.wait_for(lock, std::chrono::nanoseconds(stop_wait_ns),
+                                                [this] { return finished_; });
   lock.unlock();
   if (!ended) {
     thread_.detach();
@@ -61,6 +66,13 @@ bool TonePlayer::stop() {
     return false;
   }
   thread_.join();
+  return true;
+}
+
+bool TonePlayer::leave_with(std::shared_ptr<void> owner) {
+  std::lock_guard lock(finished_mutex_);
+  if (finished_) return false;
+  owner_ = std::move(owner);
   return true;
 }
 

@@ -69,6 +69,10 @@ class TonePlayer {
   // twice.
   bool stop();
 
+  // After stop() left the thread behind: `owner` (what holds this player) is released by
+  // the thread when it ends. Returns false when the thread has ended already.
+  bool leave_with(std::shared_ptr<void> owner);
+
   PlayerStats stats() const;
   // Plain words for standard error when sound could not be played, else empty.
   std::string closing_notice() const;
@@ -108,6 +112,7 @@ class TonePlayer {
   std::condition_variable finished_changed_;
   bool finished_ = false;
   bool left_behind_ = false;
+  std::shared_ptr<void> owner_;
   mutable std::mutex stats_mutex_;
   PlayerStats stats_;
   SoundHistory history_;

@@ -56,7 +56,10 @@ void ToneStream::pass(Event event, Cursor& cursor, const TonePlan& plan) const {
 }
 
 void ToneStream::apply(Event event, const TonePlan& plan) {
-  const auto here = static_cast<double>(position());
+  // An event is passed once the sample before its position has been rendered; a later
+  // one (a tone taken back after it began here, a start the stream came late to) happens
+  // where the stream is.
+  const auto here = static_cast<double>(position() - 1);
   if (event == Event::start) {
     const PlannedTone& tone = *plan.first_from(cursor_.next_serial);
     renderer_.change_pitch(std::max(tone.start * ratio_, here),

@@ -19,23 +19,23 @@ ToneEntry tone(std::uint16_t periods, std::uint16_t divisor = 2711) {
 TEST(ToneSchedule, ATonesPlaceIsDecidedByTheModelsTimeAlone) {
   ToneSchedule schedule(48000);
   EXPECT_TRUE(schedule.append(tone(100), 1000.4));
-  ASSERT_EQ(schedule.plan().size(), 1u);
-  EXPECT_EQ(schedule.plan()[0].start, 1000);
-  EXPECT_NEAR(schedule.plan()[0].end, 1000 + 100 * fast_period, 1e-9);
-  const double first_end = schedule.plan()[0].end;
+  ASSERT_EQ(schedule.plan().tones.size(), 1u);
+  EXPECT_EQ(schedule.plan().tones[0].start, 1000);
+  EXPECT_NEAR(schedule.plan().tones[0].end, 1000 + 100 * fast_period, 1e-9);
+  const double first_end = schedule.plan().tones[0].end;
 
   // Back a fast period before the end: the tone joins.
   EXPECT_FALSE(schedule.append(tone(50, 1355), first_end - fast_period));
-  EXPECT_EQ(schedule.plan()[1].start, first_end);
-  EXPECT_FALSE(schedule.plan()[1].starts_run);
+  EXPECT_EQ(schedule.plan().tones[1].start, first_end);
+  EXPECT_FALSE(schedule.plan().tones[1].starts_run);
 
   // Back 30 ms after the second has ended: a new run, at the sample of the call.
-  const double second_end = schedule.plan()[1].end;
+  const double second_end = schedule.plan().tones[1].end;
   schedule.advance_to(second_end + 1440);
-  EXPECT_TRUE(schedule.plan()[1].ends_run);
+  EXPECT_TRUE(schedule.plan().tones[1].ends_run);
   EXPECT_FALSE(schedule.timeline().tone_active());
   EXPECT_TRUE(schedule.append(tone(10), second_end + 1440));
-  EXPECT_EQ(schedule.plan()[2].start, std::floor(second_end + 1440));
+  EXPECT_EQ(schedule.plan().tones[2].start, std::floor(second_end + 1440));
 }
 
 TEST(ToneSchedule, CountsAreThoseOfTheFastPeriodsMHasPassed) {
@@ -47,8 +47,9 @@ TEST(ToneSchedule, CountsAreThoseOfTheFastPeriodsMHasPassed) {
     std::uint16_t left, waiting;
     bool active;
   };
-  // Fast period k is run once M has passed the sample where it begins.
-  const Row rows[] = {{0, 0, 2, true},
+  // Fast period 0 takes the first tone at once; fast period k > 0 is run once M has
+  // passed the sample where it begins.
+  const Row rows[] = {{0, 4, 1, true},
                       {1, 4, 1, true},
                       {std::floor(3 * fast_period) + 1, 1, 1, true},
                       {std::floor(4 * fast_period) + 1, 3, 0, true},
@@ -75,6 +76,24 @@ TEST(ToneSchedule, KnowsWhenAWaitEnds) {
   EXPECT_EQ(schedule.position_when([](const ToneTimeline& t) { return t.tone_active(); }),
             std::nullopt)
       << "an idle device changes nothing by itself";
+}
+
+// silence_tones at M: the tone sounding then ends there, the ones not begun are taken
+// back, and a tone queued after it starts a run of its own.
+TEST(ToneSchedule, ACutEndsTheSoundingToneAtMAndTakesBackTheRest) {
+  ToneSchedule schedule(48000);
+  schedule.append(tone(100), 0);
+  schedule.append(tone(100), 0);
+  const double cut = 40 * fast_period + 0.25;
+  schedule.advance_to(cut);
+  schedule.cut_at(cut);
+  EXPECT_FALSE(schedule.timeline().tone_active());
+  ASSERT_EQ(schedule.plan().tones.size(), 1u);
+  EXPECT_EQ(schedule.plan().tones[0].end, cut);
+  EXPECT_TRUE(schedule.plan().tones[0].ends_run);
+  EXPECT_TRUE(schedule.append(tone(10), cut + 100));
+  EXPECT_EQ(schedule.plan().tones[1].serial, 3u) << "serials go on past the tone taken back";
+  EXPECT_TRUE(schedule.plan().tones[1].starts_run);
 }
 
 }  // namespace

@@ -63,19 +63,12 @@ TEST(ToneStream, EachRequestQueuesItsLengthOrNothing) {
     RenderHarness h;
     EXPECT_EQ(error_of(h, c.frequency, c.ticks), c.error);
     EXPECT_EQ(h.position(), 0) << "an idle device never waits";
+    // The run's first fast period takes the tone from the queue at once.
     std::lock_guard lock(h.control().mutex());
     const ToneTimeline& t = h.timeline();
     EXPECT_EQ(t.tone_active(), c.periods > 0);
-    EXPECT_EQ(t.waiting_count(), c.periods > 0 ? 1 : 0);
-  }
-  for (const Case& c : cases) {
-    if (c.periods == 0) continue;
-    SCOPED_TRACE(::testing::Message() << "play_tone(" << c.frequency << ", " << c.ticks << ")");
-    RenderHarness h;
-    h.play_tone(c.frequency, c.ticks);
-    h.pause_frames(1);  // the first fast period takes the tone from the queue
-    std::lock_guard lock(h.control().mutex());
-    EXPECT_EQ(h.timeline().periods_left(), c.periods);
+    EXPECT_EQ(t.waiting_count(), 0);
+    EXPECT_EQ(t.periods_left(), c.periods);
   }
 }
 
@@ -87,9 +80,10 @@ std::int64_t just_after(std::int64_t k) {
 TEST(ToneStream, ASecondCallerIsReleasedWithOneFastPeriodLeft) {
   RenderHarness h;
   h.play_tone(440, 18);
-  h.play_tone(880, 18);  // queued behind, without a wait: 1 | 0 < 2
-  EXPECT_EQ(h.position(), 0);
-  h.play_tone(1000, 18);  // waits until the 440 tone has one fast period left
+  // The first tone was taken at once: the second waits until it has one fast period left.
+  h.play_tone(880, 18);
+  EXPECT_EQ(h.position(), just_after(593));
+  h.play_tone(1000, 18);  // queued behind the 880 tone, without a wait: 1 | 1 < 2
   EXPECT_EQ(h.position(), just_after(593));
   h.play_tone(37, 18);  // then until the 880 tone has one left
   EXPECT_EQ(h.position(), just_after(594 + 593));
@@ -198,8 +192,6 @@ TEST(ToneStream, TheGapAfterAToneIsTheTimeTheCallerWasLate) {
 TEST(ToneStream, ASilentEntryOccupiesItsLength) {
   RenderHarness h;
   h.play_tone(0, 18);
-  h.play_tone(440, 1);
-  EXPECT_EQ(h.position(), 0);
   h.play_tone(440, 1);  // waits through the silent tone
   EXPECT_EQ(h.position(), just_after(593));
   h.finish();
@@ -232,7 +224,8 @@ TEST(ToneStream, SilenceCutsTheToneOffAtOnce) {
     } else {
       h.silence_tones();
     }
-    const std::int64_t cut_at = h.position();
+    // The wave stops at M with a band-limited step: its tail has died away by then.
+    const std::int64_t cut_at = h.position() + 2 * h.latency();
     h.pause(0.25);
     {
       std::lock_guard lock(h.control().mutex());
@@ -242,7 +235,7 @@ TEST(ToneStream, SilenceCutsTheToneOffAtOnce) {
     for (std::int64_t i = cut_at; i < h.position(); ++i)
       ASSERT_EQ(h.samples()[static_cast<std::size_t>(i)], 0.0f) << "sample " << i;
     h.play_tone(1000, 1);  // the device starts afresh, without waiting
-    EXPECT_EQ(h.position(), cut_at + 12000);
+    EXPECT_EQ(h.position(), cut_at - 2 * h.latency() + 12000);
   }
 }
 
@@ -259,40 +252,35 @@ std::int64_t first_sound(const std::vector<float>& samples, std::size_t from = 0
   return -1;
 }
 
-// A stream started again with silence holds its next tone back while its delay settles,
-// and is then put where the lead says: the tone begins that much further into what is
-// written, as a stream that had begun there plays it.
-TEST(ToneStream, ASilentStreamHoldsItsToneBackAndCanBeMovedBeforeIt) {
-  // The samples of a stream begun with silence at 1000, the tone queued at 1200; held
-  // until M is at 5000 and then moved back by `moved_back`.
-  const auto played = [](double moved_back) {
-    ToneSchedule schedule(48000);
-    ToneStream stream(48000, 48000);
-    stream.begin_silent_at(1000, schedule);
-    schedule.append({.divisor = pitch_divisor(440), .length_periods = 300}, 1200);
-    const double tone_start = schedule.plan().front().start;
-    std::vector<float> out(8000, 0.0f);
-    stream.hold_tones(true);
-    // Silence up to the tone's start at most, however far M is.
-    const std::size_t held = stream.render(out.data(), out.size(), schedule, 5000);
-    EXPECT_EQ(held, static_cast<std::size_t>(std::floor(tone_start)) - 1000);
-    EXPECT_EQ(first_sound(out), -1);
-    EXPECT_TRUE(stream.can_move_silence());
-    stream.move_silence_to(stream.model_position() - moved_back);
-    stream.hold_tones(false);
-    const std::size_t rest = stream.render(out.data() + held, out.size() - held, schedule, 5000);
-    EXPECT_GT(rest, 200u);
-    EXPECT_FALSE(stream.can_move_silence());
-    return out;
-  };
-  const std::vector<float> in_place = played(0), moved = played(100);
-  const std::int64_t sound = first_sound(in_place);
-  ASSERT_GE(sound, 0);
-  EXPECT_EQ(first_sound(moved), sound + 100);
-  for (std::size_t i = 0; i < 1000; ++i)
-    ASSERT_EQ(moved[static_cast<std::size_t>(sound) + 100 + i],
-              in_place[static_cast<std::size_t>(sound) + i])
-        << i;
+// Known tones are rendered up to the sound limit, silence only up to the silence limit,
+// and the last known tone of a run is held at its end until the plan says what follows.
+TEST(ToneStream, RendersWithinItsLimitsAndHoldsAtTheLastKnownTonesEnd) {
+  ToneSchedule schedule(48000);
+  ToneStream stream(48000, 48000);
+  stream.begin_at(1000, 1);
+  schedule.append({.divisor = pitch_divisor(440), .length_periods = 100}, 1200);
+  const PlannedTone tone = schedule.plan().tones[0];
+  std::vector<float> out(20000, 0.0f);
+  // Silence before a known tone is known: it is rendered as far as the sound limit.
+  std::size_t done =
+      stream.render(out.data(), out.size(), schedule.plan(), {.silence = 1100, .sound = 3000});
+  EXPECT_EQ(done, 2000u);
+  EXPECT_NEAR(static_cast<double>(first_sound(out)), 200.0 + stream.latency(),
+              static_cast<double>(stream.latency()));
+  // However far the limit, the run is held at the tone's end while the model may join it.
+  done += stream.render(out.data() + done, out.size() - done, schedule.plan(),
+                        {.silence = 1e6, .sound = 1e6});
+  EXPECT_EQ(static_cast<double>(done), std::floor(tone.end) + 1 - 1000);
+  ASSERT_TRUE(stream.held_at(schedule.plan()));
+  // The model ends the run: the tone ends, and silence follows as far as the silence limit.
+  schedule.advance_to(tone.end + 10);
+  EXPECT_FALSE(stream.held_at(schedule.plan()));
+  done += stream.render(out.data() + done, out.size() - done, schedule.plan(),
+                        {.silence = 12000, .sound = 1e6});
+  EXPECT_EQ(done, 11000u);
+  EXPECT_EQ(first_sound(out, static_cast<std::size_t>(std::floor(tone.end)) - 1000 +
+                                 2 * static_cast<std::size_t>(stream.latency())),
+            -1);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ RenderHarness::RenderHarness(int rate_hz)
   std::lock_guard lock(control_.mutex());
   // No stream to start: the model runs on the virtual clock from the first moment.
   control_.set_stream(ToneControl::Stream::none);
-  control_.model_clock().run_by_clock(0);
 }
 
 std::int64_t RenderHarness::position() const {
@@ -36,10 +35,6 @@ void RenderHarness::silence_tones() {
 
 void RenderHarness::render_to_now() {
   ToneSchedule& schedule = control_.schedule();
-  if (control_.silence_count() != silence_seen_) {
-    silence_seen_ = control_.silence_count();
-    stream_.cut(schedule);
-  }
   const double m = control_.advance(now_ns_);
   // Up to now only, as a device would have played it: nothing ahead of the caller.
   const std::int64_t until = position();
@@ -47,10 +42,12 @@ void RenderHarness::render_to_now() {
     const auto cap = static_cast<std::size_t>(until - stream_.position());
     const std::size_t start = samples_.size();
     samples_.resize(start + cap);
-    const std::size_t got = stream_.render(samples_.data() + start, cap, schedule, m);
+    const std::size_t got =
+        stream_.render(samples_.data() + start, cap, schedule.plan(), {.silence = m, .sound = m});
     samples_.resize(start + got);
     if (got == 0) break;
   }
+  schedule.forget_before(stream_.done_with());
 }
 
 void RenderHarness::advance_to(std::int64_t ns) {

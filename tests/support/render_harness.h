@@ -53,7 +53,6 @@ class RenderHarness : public ToneDevice, private ToneControl::Clock {
   std::int64_t now_ns_ = 0;
   ToneControl control_;
   ToneStream stream_;
-  std::uint64_t silence_seen_ = 0;
   std::vector<float> samples_;
   std::vector<std::int64_t> bells_;
 };
