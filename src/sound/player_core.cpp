@@ -14,6 +14,10 @@ constexpr std::int64_t min_sleep_ns = 1'000'000;
 // A lead shorter than this is no report of a delay (a device that takes samples at once,
 // a server's first reports): it is left out of the rate lock.
 constexpr std::int64_t least_lead_ns = 1'000'000;
+// A device's report of what it has played may run ahead of the sound by a little (PipeWire
+// works it out from its last cycle): a sound counts as heard this much after the report
+// says so.
+constexpr std::int64_t heard_margin_ns = 5'000'000;
 // Tones that ended this long before M are of no more use to a stream, however late it is.
 constexpr std::int64_t forget_after_ns = 1'000'000'000;
 
@@ -46,8 +50,11 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
     underruns_seen_ = look.underruns;
     device_moved_ns_ = now;
   }
-  silence_seen_ = look.silence_count;
   const double m = look.clock.at(now);
+  if (look.silence_count != silence_seen_) {
+    silence_seen_ = look.silence_count;
+    if (running_) cut_at(m, plan);
+  }
   action.correction = rate_lock_.correction();
   action.forget_before = m - model_frames_of(std::max(late_start_ns_, forget_after_ns));
   if (!running_ && !begin(look, plan, action)) {
@@ -125,6 +132,19 @@ void PlayerCore::restart_at(std::int64_t now_ns, double m, const TonePlan& plan)
   start_stream(now_ns);
 }
 
+// silence_tones: what the stream wrote past M plays (the cut lags by the write-ahead at
+// most), and the stream goes on from M after it, so that the next tone is heard whole;
+// the stream now runs that much later against M.
+void PlayerCore::cut_at(double m, const TonePlan& plan) {
+  // A tone queued since the cut, before this look, begins where M was then.
+  double to = m;
+  for (const PlannedTone& tone : plan.tones)
+    if (tone.starts_run && tone.serial >= stream_.next_serial()) to = std::min(to, tone.start);
+  const std::int64_t back = stream_.cut_back_to(to);
+  origin_ -= back;
+  rate_lock_.shifted(static_cast<double>(back) / setup_.rate_hz);
+}
+
 void PlayerCore::follow(const PlayerLook& look, double m) {
   if (written_ == 0) return;
   const std::int64_t now = look.now_ns;
@@ -189,7 +209,8 @@ void PlayerCore::take_up_offset(const TonePlan& plan, double m) {
 bool PlayerCore::all_heard(const PlayerLook& look, const TonePlan& plan) const {
   if (look.tone_active || stream_.in_run()) return false;
   if (plan.first_from(stream_.next_serial()) != nullptr) return false;
-  return !running_ || origin_ + heard_ >= stream_.index_of(stream_.sound_end());
+  return !running_ ||
+         origin_ + heard_ >= stream_.index_of(stream_.sound_end()) + frames_of(heard_margin_ns);
 }
 
 std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan, std::size_t frames,
@@ -208,14 +229,20 @@ std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan,
   const double written_end = stream_.model_position() + to_model(static_cast<std::int64_t>(frames));
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
   if (const auto held = stream_.held_at(plan)) sooner(clock.time_of(*held, now));
-  if (sound_known)
+  if (renderable > frames) {
+    // The device had no room for it all: a period of room frees as it plays.
+    const auto left =
+        static_cast<std::int64_t>(look.levels.room - std::min(look.levels.room, frames));
+    sooner(now + std::max(frames_ns(period - left), frames_ns(period / 4)));
+  } else if (sound_known && written_end >= limits_.sound - 1) {
+    // Written as far as M allows: a period more is allowed once M has moved on by it.
     sooner(clock.time_of(written_end + to_model(period - write_ahead_), now));
-  else
+  } else if (!sound_known) {
     sooner(clock.time_of(written_end + to_model(period / 2), now));
-  if (renderable > frames)  // the device had no room for it all
-    sooner(now + frames_ns(period / 2));
+  }
   if (!heard && !look.tone_active && !stream_.in_run())
-    sooner(now + frames_ns(stream_.index_of(stream_.sound_end()) - origin_ - heard_));
+    sooner(now + frames_ns(stream_.index_of(stream_.sound_end()) + frames_of(heard_margin_ns) -
+                           origin_ - heard_));
   if (written_ > 0 && look.levels.queued > 0) sooner(moved_ns_ + times_.lost_ns);
   if (refused_since_ns_ >= 0) sooner(refused_since_ns_ + times_.lost_ns);
   if (!setup_.unpaced) sooner(quiet_since_ns_ + times_.quiet_stop_ns);

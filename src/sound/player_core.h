@@ -125,6 +125,7 @@ class PlayerCore {
   bool begin(const PlayerLook& look, const TonePlan& plan, PlayerAction& action);
   void start_stream(std::int64_t now_ns);
   void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
+  void cut_at(double m, const TonePlan& plan);
   void follow(const PlayerLook& look, double m);
   bool lost(const PlayerLook& look, bool wants_room, PlayerAction& action);
   void take_up_offset(const TonePlan& plan, double m);

@@ -56,6 +56,12 @@ void RateLock::moved(double seconds) {
   filtered_ += seconds;
 }
 
+void RateLock::shifted(double seconds) {
+  if (!locked_) return;
+  filtered_ += seconds;
+  target_ += seconds;
+}
+
 std::optional<double> RateLock::lasting_offset() const {
   if (!locked_) return std::nullopt;
   const double offset = filtered_ - target_;

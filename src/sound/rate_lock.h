@@ -38,9 +38,13 @@ class RateLock {
   // `lead_seconds` (the model's position now, mapped into the stream, less the position
   // the device has played).
   void look(std::int64_t now_ns, std::int64_t since_start_ns, double lead_seconds);
-  // The stream's own position moved by `seconds` against M (silence left out: negative;
-  // silence added: positive): the lead it aims at moves with it.
+  // The lead moved by `seconds` because the stream did (silence left out: negative;
+  // silence added: positive): the filtered lead moves with it, so that the loop sees
+  // what is left of a lasting offset.
   void moved(double seconds);
+  // The lead moved by `seconds` for good (a cut that the device could not take back):
+  // the lead aimed at moves too.
+  void shifted(double seconds);
 
   double correction() const { return correction_; }
   bool locked() const { return locked_; }

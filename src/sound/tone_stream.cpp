@@ -146,6 +146,18 @@ std::int64_t ToneStream::leave_out_silence(std::int64_t frames, const TonePlan& 
   return moved;
 }
 
+std::int64_t ToneStream::cut_back_to(double m) {
+  const std::int64_t back = position() - index_of(m);
+  if (back <= 0) return 0;
+  renderer_.cut();
+  renderer_.restart_at(index_of(m));
+  settled_at_ = position();
+  cursor_.in_run = false;
+  sound_end_ = m;
+  done_with_ = std::max(done_with_, m);
+  return back;
+}
+
 std::int64_t ToneStream::add_silence(std::int64_t frames) {
   if (!quiet() || frames <= 0) return 0;
   renderer_.restart_at(position() - frames);

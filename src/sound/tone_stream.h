@@ -46,6 +46,10 @@ class ToneStream {
   // up to `frames` (the stream then leaves out that much silence; no further than
   // `until`) or back (it plays that much more). Returns the frames moved.
   std::int64_t leave_out_silence(std::int64_t frames, const TonePlan& plan, double until);
+  // silence_tones when the stream has gone past model position `m` (the cut): the wave
+  // stops where the stream is, and the stream goes on from `m`, which it now plays
+  // position() - index_of(m) samples later than before. Returns those samples.
+  std::int64_t cut_back_to(double m);
   std::int64_t add_silence(std::int64_t frames);
 
   int rate_hz() const { return rate_hz_; }

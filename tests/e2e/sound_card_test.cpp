@@ -105,6 +105,9 @@ TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
     usleep(500000);
     const std::int64_t started_ns = device.stats().last_start_ns;
     device.silence_tones();  // cut off half a second in
+    // A moment of silence, so that the next tone is measured on its own (one queued at
+    // once joins the cut tone where the stream left it, as on the PC).
+    usleep(100000);
     device.play_tone(800, 9);
     device.beep();
     written_seconds = (device.stats().last_drop_ns - started_ns) / 1e9;
@@ -116,7 +119,7 @@ TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_NEAR(tones[0].frequency_hz, 1193182.0 / 2386, 0.01);
   // Cut half a second after the call (less the time the device took to open): what was
-  // heard until the drop, each end the server's latency later, and no more than 20 ms
+  // written until the cut, each end the server's latency later, and no more than 20 ms
   // after the call.
   // The stream began with the silence of the lead (up to 41 ms) and the server's start-up
   // time (up to a cycle on PipeWire) before the tone was heard.
