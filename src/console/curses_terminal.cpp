@@ -181,6 +181,14 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::stop() {
   if (stopped_) return;
   stopped_ = true;
+  // endwin writes through a blocking descriptor and sets the modes with TCSADRAIN, which
+  // would wait for ever on a terminal whose output is stopped; it talks to /dev/null
+  // instead, and terminal_restore, which never waits, puts back all it would have (the
+  // modes, attributes, colours, cursor and keypad).
+  if (const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC); null_fd >= 0) {
+    dup2(null_fd, output_fd_);
+    close(null_fd);
+  }
   endwin();
   delscreen(screen_);
   fclose(output_);

@@ -39,8 +39,10 @@ class CursesTerminal : public ScreenView, public KeySource {
   void discard_typeahead() override;
   bool is_keyboard() const override { return true; }
 
-  // Ends ncurses: the terminal's modes as before start, the last screen left standing.
-  // The caller then moves the cursor below it (terminal_restore). Safe to call twice.
+  // Ends ncurses without writing to the terminal or waiting on it: the last screen is
+  // left standing, and the caller gives the terminal back (terminal_restore: the modes
+  // as before start, attributes, cursor, keypad, the cursor below the screen). Safe to
+  // call twice.
   void stop();
 
  private:
