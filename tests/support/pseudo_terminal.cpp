@@ -73,19 +73,23 @@ std::string PseudoTerminal::take_output() {
   }
 }
 
-void PseudoTerminal::fill_output() const {
-  const int writer = open_terminal(O_NONBLOCK);
-  if (writer < 0) return;
+void fill_output_queue(int fd) {
   // Ever smaller pieces, down to single bytes, until not one more fits; again after a
   // pause, as the terminal moves what it holds on to the other side in its own time.
   const std::string block(4096, 'x');
   for (bool took = true; took;) {
     took = false;
     for (std::size_t piece = block.size(); piece > 0; piece /= 2) {
-      while (write(writer, block.data(), piece) > 0) took = true;
+      while (write(fd, block.data(), piece) > 0) took = true;
     }
     usleep(20000);
   }
+}
+
+void PseudoTerminal::fill_output() const {
+  const int writer = open_terminal(O_NONBLOCK);
+  if (writer < 0) return;
+  fill_output_queue(writer);
   close(writer);
 }
 

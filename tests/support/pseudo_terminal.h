@@ -7,6 +7,10 @@
 
 namespace zolt::testing {
 
+// Fills the output queue of the terminal open non-blocking as `fd` until it takes nothing
+// more, as a terminal that has stopped reading leaves it.
+void fill_output_queue(int fd);
+
 class PseudoTerminal {
  public:
   // A terminal of 80 columns and 25 rows. Throws std::runtime_error when the system gives
@@ -28,8 +32,7 @@ class PseudoTerminal {
   // What the terminal's side has written and nobody has read yet, read without waiting.
   std::string take_output();
 
-  // Fills the terminal's output queue until it takes nothing more, as a terminal that has
-  // stopped reading leaves it.
+  // Fills the terminal's output queue (fill_output_queue) while nobody reads it.
   void fill_output() const;
 
  private:
