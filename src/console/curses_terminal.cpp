@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cursor_shape_codes.h"
 #include "console/terminal_colors.h"
 #include "console/terminal_restore.h"
+#include "console/terminfo_text.h"
 #include "console/word_wrap.h"
 #include "system/cp437.h"
 #include "system/write_all.h"
@@ -28,45 +30,12 @@ namespace {
 constexpr int escape_delay_ms = 25;
 constexpr int follow_up_ms = 25;
 
-// DECSCUSR shapes: 1 blinking block, 3 blinking underline. The PC's cursor blinks; its
-// insert-mode half block is shown as the nearest shape terminals have.
-constexpr int block_shape = 1;
-constexpr int underline_shape = 3;
-
 // DECKPAM and DECKPNM: the keypad's application and numeric modes.
 constexpr const char* keypad_application_mode = "\033=";
 constexpr const char* keypad_numeric_mode = "\033>";
 
 // Colour pairs for 16 foregrounds on 8 backgrounds, and on 8-colour terminals 8 on 8.
 constexpr int background_count = 8;
-
-const char* capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
-}
-
-// A string capability to be written straight to the terminal, without its padding
-// marks ($<5>), which only tputs understands and terminals today do not need.
-std::string without_padding(std::string_view value) {
-  std::string text;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value.compare(i, 2, "$<") == 0) {
-      const std::size_t close = value.find('>', i);
-      if (close != std::string_view::npos) {
-        i = close;
-        continue;
-      }
-    }
-    text.push_back(value[i]);
-  }
-  return text;
-}
-
-std::string capability_text(const char* name) {
-  const char* value = capability(name);
-  return value != nullptr ? without_padding(value) : "";
-}
 
 // Makes one of ncurses' strings of the entry in use empty, in place: ncurses then sends
 // nothing for it, and nothing needs to be written anywhere to change the entry.
@@ -152,12 +121,15 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int output_fd, int input_f
     fclose(input);
     return nullptr;
   }
-  return std::unique_ptr<CursesTerminal>(new CursesTerminal(curses_screen, output, input));
+  return std::unique_ptr<CursesTerminal>(
+      new CursesTerminal(curses_screen, output, input, terminal_type));
 }
 
-CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input)
+CursesTerminal::CursesTerminal(SCREEN* curses_screen, FILE* output, FILE* input,
+                               const std::string& terminal_type)
     : screen_(curses_screen), output_(output), input_(input), output_fd_(fileno(output)) {
   set_term(screen_);
+  shape_codes_ = cursor_shape_codes(terminal_type);
   // The restore is ready before the first change to the terminal.
   getmaxyx(stdscr, lines_, columns_);
   sets_keypad_mode_ = capability_text("smkx").find(keypad_application_mode) == std::string::npos;
@@ -181,6 +153,14 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::stop() {
   if (stopped_) return;
   stopped_ = true;
+  // endwin writes through a blocking descriptor and sets the modes with TCSADRAIN, which
+  // would wait for ever on a terminal whose output is stopped; it talks to /dev/null
+  // instead, and terminal_restore, which never waits, puts back all it would have (the
+  // modes, attributes, colours, cursor and keypad).
+  if (const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC); null_fd >= 0) {
+    dup2(null_fd, output_fd_);
+    close(null_fd);
+  }
   endwin();
   delscreen(screen_);
   fclose(output_);
@@ -214,8 +194,15 @@ short CursesTerminal::pair_of(int foreground, int background) const {
 }
 
 void CursesTerminal::prepare_restore() const {
+  // The cursor's normal shape: cnorm (also the Linux console's normal size) and the
+  // cursor style's reset, Se, or where an entry names styles but not their reset, style 0,
+  // the terminal's default.
+  std::string normal_style = capability_text("Se");
+  if (const char* set_style = capability("Ss"); set_style != nullptr && normal_style.empty()) {
+    normal_style = without_padding(tiparm(set_style, 0));
+  }
   std::string reset = capability_text("sgr0") + capability_text("op") + capability_text("cnorm") +
-                      capability_text("Se") + capability_text("rmkx") +
+                      normal_style + capability_text("rmkx") +
                       (sets_keypad_mode_ ? keypad_numeric_mode : "");
   std::vector<std::string> moves;
   if (const char* cup = capability("cup")) {
@@ -264,11 +251,10 @@ void CursesTerminal::show(const TextScreen& screen) {
     if (lines == lines_ && columns == columns_) break;
   }
   if (!too_small_ && screen.cursor_visible() && shown_shape_ != screen.cursor_shape()) {
-    if (const char* set_shape = capability("Ss")) {
-      const int shape =
-          screen.cursor_shape() == CursorShape::half_block ? block_shape : underline_shape;
-      write_all(output_fd_, tiparm(set_shape, shape));
-    }
+    const std::string& code = screen.cursor_shape() == CursorShape::half_block
+                                  ? shape_codes_.half_block
+                                  : shape_codes_.underline;
+    if (!code.empty()) write_all(output_fd_, code);
     shown_shape_ = screen.cursor_shape();
   }
   terminal_restore::set_final_row(too_small_ ? std::min(too_small_rows_, lines_ - 1)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "console/cursor_shape_codes.h"
 #include "console/screen_view.h"
 #include "console/text_screen.h"
 #include "keys/key_decoder.h"
@@ -39,12 +40,15 @@ class CursesTerminal : public ScreenView, public KeySource {
   void discard_typeahead() override;
   bool is_keyboard() const override { return true; }
 
-  // Ends ncurses: the terminal's modes as before start, the last screen left standing.
-  // The caller then moves the cursor below it (terminal_restore). Safe to call twice.
+  // Ends ncurses without writing to the terminal or waiting on it: the last screen is
+  // left standing, and the caller gives the terminal back (terminal_restore: the modes
+  // as before start, attributes, cursor, keypad, the cursor below the screen). Safe to
+  // call twice.
   void stop();
 
  private:
-  CursesTerminal(screen* curses_screen, FILE* output, FILE* input);
+  CursesTerminal(screen* curses_screen, FILE* output, FILE* input,
+                 const std::string& terminal_type);
   void set_up_colors();
   void prepare_restore() const;
   bool follow_size();
@@ -72,6 +76,7 @@ class CursesTerminal : public ScreenView, public KeySource {
   bool shown_valid_ = false;
   int shown_cursor_ = -1;  // -1 unknown, 0 hidden, 1 visible
   std::optional<CursorShape> shown_shape_;
+  CursorShapeCodes shape_codes_;
 
   const TextScreen* last_screen_ = nullptr;
   KeyDecoder decoder_;

@@ -50,8 +50,10 @@ class TerminalSession {
   virtual void write_stdout(std::string_view text) = 0;
 
   // Gives the terminal back: the last screen stays as it is, the cursor goes to column 1
-  // of the row below the program's cursor row, and the terminal's modes and attributes
-  // are those from before open(). Safe to call twice.
+  // of the row below the program's cursor row, and the terminal's modes, attributes and
+  // cursor are those from before open(). Never waits on the terminal: on one whose output
+  // is stopped or that nobody reads, it gives up after terminal_restore's bounded time.
+  // Safe to call twice.
   virtual void close() = 0;
 
   // For standard error after close(): which terminal description stood in for an unknown

@@ -1,9 +1,13 @@
 // The program in a real terminal that misbehaves around it: keys sent as sequences the
 // terminal's TERM does not name, the window resized and closed while the program asks and
-// while it plays, a long paste at a prompt, and signals at any moment from the start.
+// while it plays, a long paste at a prompt, signals at any moment from the start, and
+// signals while the terminal takes no output.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "e2e/screen_answer.h"
+#include "support/pseudo_terminal.h"
 #include "support/tmux_session.h"
 
 namespace zolt {
@@ -66,6 +71,25 @@ void start_run(TmuxSession& tmux) {
   answer(tmux, "How many minutes ?", "1");
   answer(tmux, "What % of each frequency do you want to sweep C/R=0 ?", "");
   ASSERT_TRUE(tmux.wait_for_text("minutes remaining")) << tmux.text();
+}
+
+// A continuous sweep from 200 to 2000 cps for a minute, on the screen: it writes to the
+// terminal many times a second.
+void start_sweep(TmuxSession& tmux) {
+  answer(tmux, "Make selection and press ENTER", "2");
+  answer(tmux, "Beginning frequency (min=37)?", "200");
+  answer(tmux, "Ending frequency (max = 32767)?", "2000");
+  answer(tmux, "Step size in cycles ENTER=continuous sweep ?", "");
+  answer(tmux, "How many minutes ?", "1");
+  ASSERT_TRUE(tmux.wait_for_text("minutes remaining")) << tmux.text();
+}
+
+// Whether a file of an unfinished save is in `folder`.
+bool holds_unfinished_save(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(".zolt-save-", 0) == 0) return true;
+  }
+  return false;
 }
 
 class UnderTerm : public ::testing::TestWithParam<const char*> {};
@@ -229,6 +253,87 @@ TEST(TerminalFaults, SignalsAtAnyMomentFromTheStartRestoreTheTerminal) {
   }
   std::filesystem::remove_all(temporary);
 }
+
+struct StoppedCase {
+  const char* name;
+  int signal_number;
+  bool nobody_reads;  // tmux stops reading and the queue is filled; else tcflow stops it
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The tmux server, stopped so that nobody reads the program's terminal, goes on again
+// however the test ends (a stopped server would hold up the session's end).
+class StoppedServer {
+ public:
+  explicit StoppedServer(pid_t pid) : pid_(pid) { stopped_ = kill(pid_, SIGSTOP) == 0; }
+  ~StoppedServer() { resume(); }
+  StoppedServer(const StoppedServer&) = delete;
+  StoppedServer& operator=(const StoppedServer&) = delete;
+  bool stopped() const { return stopped_; }
+  void resume() {
+    if (stopped_) kill(pid_, SIGCONT);
+    stopped_ = false;
+  }
+
+ private:
+  pid_t pid_;
+  bool stopped_ = false;
+};
+
+class StoppedTerminal : public ::testing::TestWithParam<StoppedCase> {};
+
+// A sweep writing to a terminal that takes no more output, the program blocked in that
+// write: a signal ends it all the same, before the terminal takes anything again, with no
+// unfinished save left and the terminal's modes back for the shell.
+TEST_P(StoppedTerminal, SignalEndsASweepWithoutWaitingForTheTerminal) {
+  const StoppedCase& c = GetParam();
+  const std::string temporary = ::testing::TempDir() + "/zolt-stopped-" + c.name;
+  std::filesystem::remove_all(temporary);
+  std::filesystem::create_directory(temporary);
+  TmuxSession tmux("TMPDIR=" + shell_quoted(temporary) + " " + zolt_program);
+  start_sweep(tmux);
+  const std::optional<pid_t> pid = tmux.program_pid();
+  ASSERT_TRUE(pid);
+  const int terminal = open(tmux.pane_terminal().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(terminal, 0) << tmux.pane_terminal();
+  std::optional<StoppedServer> server;
+  if (c.nobody_reads) {
+    server.emplace(tmux.server_pid());
+    ASSERT_TRUE(server->stopped());
+    testing::fill_output_queue(terminal);
+  } else {
+    ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+  }
+  EXPECT_TRUE(tmux.wait_for_output_blocked());
+  ASSERT_EQ(kill(*pid, c.signal_number), 0);
+  // Generous: giving the terminal back gives up after 200 ms.
+  EXPECT_TRUE(wait_for_end(*pid)) << "the program waited for the terminal";
+  // The terminal reads again.
+  if (server) {
+    server->resume();
+  } else {
+    tcflow(terminal, TCOON);
+  }
+  close(terminal);
+  EXPECT_EQ(tmux.wait_for_exit(), 128 + c.signal_number);
+  EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
+  EXPECT_EQ(tmux.tmux({"display-message", "-p", "#{keypad_flag}"}), "0\n");
+  EXPECT_FALSE(holds_unfinished_save(tmux.folder()));
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  std::filesystem::remove_all(temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalFaults, StoppedTerminal,
+                         ::testing::Values(StoppedCase{"TermWhileStopped", SIGTERM, false},
+                                           StoppedCase{"HangUpWhileStopped", SIGHUP, false},
+                                           StoppedCase{"InterruptWhileStopped", SIGINT, false},
+                                           StoppedCase{"TermWhileNobodyReads", SIGTERM, true},
+                                           StoppedCase{"HangUpWhileNobodyReads", SIGHUP, true},
+                                           StoppedCase{"InterruptWhileNobodyReads", SIGINT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalFaults, SignalIgnoredFromTheStartStaysIgnored) {
   // As nohup starts a program: hangups ignored.

@@ -1,16 +1,20 @@
 // The terminal types a user may have: TERM values this system knows, ones it has no
 // description of, none at all, one that cannot place the cursor, and a temporary folder
-// that cannot be used. The screen probe (tests/e2e/probe) under tmux, read back with
-// capture-pane; tmux sends the same keys whatever TERM the program was given, as a
-// terminal does that TERM does not quite describe.
+// that cannot be used; and how each shows insert mode. The screen probe (tests/e2e/probe) under
+// tmux, read back with capture-pane; tmux sends the same keys whatever TERM the program was given,
+// as a terminal does that TERM does not quite describe.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -19,6 +23,7 @@ namespace zolt {
 namespace {
 
 using testing::shell_quoted;
+using testing::TmuxOptions;
 using testing::TmuxSession;
 
 const std::string probe_program = ZOLT_SCREEN_PROBE;
@@ -160,6 +165,128 @@ TEST(Terminal, TerminalThatCannotPlaceTheCursorStillRunsWithOutputRedirected) {
   EXPECT_NE(tmux.text().find("KEY 2: char 98"), std::string::npos) << tmux.text();
   EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
 }
+
+struct ShapeCodes {
+  const char* name;
+  const char* term;
+  const char* overwrite;
+  const char* insert;
+  const char* normal;  // the terminal's own cursor, which the end brings back
+};
+
+// How the program leaves: the menu's quit, the break key and its key, a signal, the
+// hand-over to C.EXE.
+enum class Exit { quit, break_key, signal, hand_over };
+
+struct InsertCase {
+  ShapeCodes codes;
+  Exit exit;
+};
+
+void PrintTo(const InsertCase& c, std::ostream* os) {
+  *os << c.codes.name << " " << static_cast<int>(c.exit);
+}
+
+const std::vector<ShapeCodes> shape_codes = {
+    {"Screen", "screen", "\x1b[34h\x1b[?25h", "\x1b[34l", "\x1b[34h\x1b[?25h"},
+    {"Screen256", "screen-256color", "\x1b[34h\x1b[?25h", "\x1b[34l", "\x1b[34h\x1b[?25h"},
+    {"RxvtUnicode", "rxvt-unicode", "\x1b[?12l\x1b[?25h", "\x1b[?12;25h", "\x1b[?12l\x1b[?25h"},
+    {"LinuxConsole", "linux", "\x1b[?2c", "\x1b[?4c", "\x1b[?25h\x1b[?0c"},
+    {"Xterm", "xterm", "\x1b[3 q", "\x1b[1 q", "\x1b[2 q"},
+};
+
+std::vector<InsertCase> insert_cases() {
+  std::vector<InsertCase> cases;
+  for (const ShapeCodes& codes : shape_codes) {
+    for (Exit exit : {Exit::quit, Exit::break_key, Exit::signal, Exit::hand_over}) {
+      cases.push_back({codes, exit});
+    }
+  }
+  return cases;
+}
+
+// Waits until the cursor the program last asked for is `shown`: its code at or after
+// position `from` of the output, and no `other` code after it. Its position; npos when it
+// never is.
+std::size_t wait_for_cursor(TmuxSession& tmux, const std::string& shown, const std::string& other,
+                            std::size_t from) {
+  const auto deadline = std::chrono::steady_clock::now() + TmuxSession::default_timeout;
+  for (;;) {
+    const std::string output = tmux.recorded_output();
+    const std::size_t at = output.rfind(shown);
+    if (at != std::string::npos && at >= from &&
+        output.find(other, at + shown.size()) == std::string::npos) {
+      return at;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
+class InsertMode : public ::testing::TestWithParam<InsertCase> {};
+
+// Ins at the menu's prompt shows the insert cursor, Ins again the overwrite one, and
+// however the program leaves, with insert mode on, the terminal's own cursor is back.
+TEST_P(InsertMode, ShowsOnTheCursorAndTheTerminalsOwnCursorComesBack) {
+  const ShapeCodes& codes = GetParam().codes;
+  const Exit exit = GetParam().exit;
+  TmuxOptions options;
+  options.files["c.exe"] = "#!/bin/sh\n# What the tone generator hands over to.\nexit 0\n";
+  TmuxSession tmux(std::string("TERM=") + codes.term + " " + shell_quoted(ZOLT_BINARY), options);
+  ASSERT_EQ(chmod((tmux.folder() + "/c.exe").c_str(), 0755), 0);
+  ASSERT_TRUE(tmux.wait_for_text("Make selection and press ENTER ? ")) << tmux.text();
+  tmux.record_output();
+  if (exit == Exit::hand_over) tmux.type("88");
+  tmux.press("IC");
+  const std::size_t insert = wait_for_cursor(tmux, codes.insert, codes.overwrite, 0);
+  ASSERT_NE(insert, std::string::npos) << "no insert cursor";
+  tmux.press("IC");
+  const std::size_t overwrite = wait_for_cursor(tmux, codes.overwrite, codes.insert, insert);
+  ASSERT_NE(overwrite, std::string::npos) << "Ins again shows no overwrite cursor";
+  tmux.press("IC");
+  ASSERT_NE(wait_for_cursor(tmux, codes.insert, codes.overwrite, overwrite), std::string::npos);
+  int status = 0;
+  switch (exit) {
+    case Exit::quit:
+      tmux.type("10");
+      tmux.press("Enter");
+      break;
+    case Exit::break_key:
+      tmux.press("C-c");
+      ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << tmux.text();
+      ASSERT_TRUE(tmux.wait_for_key_read());
+      tmux.press("x");
+      break;
+    case Exit::signal: {
+      const std::optional<pid_t> pid = tmux.program_pid();
+      ASSERT_TRUE(pid);
+      ASSERT_EQ(kill(*pid, SIGTERM), 0);
+      status = 128 + SIGTERM;
+      break;
+    }
+    case Exit::hand_over:
+      tmux.press("Enter");
+      break;
+  }
+  EXPECT_EQ(tmux.wait_for_exit(), status) << tmux.text();
+  EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
+  // The last word on the cursor is the terminal's own.
+  const std::string output = tmux.recorded_output();
+  const std::size_t normal = output.rfind(codes.normal);
+  ASSERT_NE(normal, std::string::npos);
+  EXPECT_GT(normal, output.rfind(codes.insert));
+  if (std::string(codes.overwrite) != codes.normal) {
+    EXPECT_GT(normal, output.rfind(codes.overwrite));
+  }
+}
+
+std::string insert_case_name(const ::testing::TestParamInfo<InsertCase>& info) {
+  const std::vector<std::string> exits = {"Quit", "BreakKey", "Signal", "HandOver"};
+  return std::string(info.param.codes.name) + exits[static_cast<std::size_t>(info.param.exit)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, InsertMode, ::testing::ValuesIn(insert_cases()),
+                         insert_case_name);
 
 }  // namespace
 }  // namespace zolt

@@ -61,6 +61,21 @@ bool wait_until(std::chrono::milliseconds timeout, Condition condition) {
   }
 }
 
+// Waits until the process's main thread is blocked in the system call `number`.
+bool wait_for_call(pid_t pid, long number, std::chrono::milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  if (read_text_file(path).empty()) {
+    std::this_thread::sleep_for(unknown_call_wait);
+    return true;
+  }
+  // The file starts with the number of the call the thread is blocked in, or "running".
+  return wait_until(timeout, [&] {
+    std::istringstream call(read_text_file(path));
+    long blocked_in = -1;
+    return static_cast<bool>(call >> blocked_in) && blocked_in == number;
+  });
+}
+
 }  // namespace
 
 std::string shell_quoted(std::string_view text) {
@@ -224,18 +239,12 @@ std::optional<pid_t> TmuxSession::program_pid(std::chrono::milliseconds timeout)
 
 bool TmuxSession::wait_for_key_read(std::chrono::milliseconds timeout) {
   const std::optional<pid_t> pid = program_pid(timeout);
-  if (!pid) return false;
-  const std::string path = "/proc/" + std::to_string(*pid) + "/syscall";
-  if (read_text_file(path).empty()) {
-    std::this_thread::sleep_for(unknown_call_wait);
-    return true;
-  }
-  // The file starts with the number of the call the thread is blocked in, or "running".
-  return wait_until(timeout, [&] {
-    std::istringstream call(read_text_file(path));
-    long number = -1;
-    return static_cast<bool>(call >> number) && number == SYS_read;
-  });
+  return pid && wait_for_call(*pid, SYS_read, timeout);
+}
+
+bool TmuxSession::wait_for_output_blocked(std::chrono::milliseconds timeout) {
+  const std::optional<pid_t> pid = program_pid(timeout);
+  return pid && wait_for_call(*pid, SYS_write, timeout);
 }
 
 bool TmuxSession::has_exited() {
@@ -256,6 +265,26 @@ std::string TmuxSession::stty_before() {
 
 std::string TmuxSession::stty_after() {
   return read_text_file(folder_ + "/.control/after");
+}
+
+std::string TmuxSession::pane_terminal() {
+  std::string path = tmux({"display-message", "-p", "-t", target, "#{pane_tty}"});
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
+
+pid_t TmuxSession::server_pid() {
+  pid_t pid = -1;
+  std::istringstream(tmux({"display-message", "-p", "#{pid}"})) >> pid;
+  return pid;
+}
+
+void TmuxSession::record_output() {
+  tmux({"pipe-pane", "-O", "-t", target, "cat >> " + shell_quoted(folder_ + "/.control/output")});
+}
+
+std::string TmuxSession::recorded_output() {
+  return read_text_file(folder_ + "/.control/output");
 }
 
 void TmuxSession::resize(int columns, int rows) {

@@ -79,6 +79,10 @@ class TmuxSession {
   // it waits for a key; false after `timeout`. Where the system does not show a
   // process's system call (/proc/PID/syscall), it waits for one second instead.
   bool wait_for_key_read(std::chrono::milliseconds timeout = default_timeout);
+  // Waits until the program's main thread is blocked writing to its output, as it is once
+  // the terminal takes no more; false after `timeout`. Where the system does not show a
+  // process's system call, it waits for one second instead.
+  bool wait_for_output_blocked(std::chrono::milliseconds timeout = default_timeout);
   // Waits for the program to end and gives its exit status (128 + the signal's number
   // when a signal ended it); nullopt after `timeout`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = default_timeout);
@@ -88,6 +92,17 @@ class TmuxSession {
   // started and just after it ended (after: only once wait_for_exit has returned).
   std::string stty_before();
   std::string stty_after();
+
+  // The pane's terminal (the program's), as a path: the terminal's side of tmux's pseudo
+  // terminal.
+  std::string pane_terminal();
+  // The tmux server's process id: it reads what the program writes.
+  pid_t server_pid();
+
+  // From now on, every byte the program writes to its terminal is kept, as it comes.
+  void record_output();
+  // The bytes kept since record_output().
+  std::string recorded_output();
 
   // Resizes the window (the program gets SIGWINCH).
   void resize(int columns, int rows);
