@@ -12,7 +12,13 @@ PREFIX ?= /usr/local
 # sources. It starts with copies of the example sets.
 RUN_DIR ?= sets
 
-.PHONY: program run install test build bench packages test-packages pipewire-alsa sanitize fuzz-build fuzz clean
+# The project's own builds make warnings errors; a plain cmake build does not.
+CMAKE_OPTIONS = -DZOLT_WERROR=ON
+# Where make install keeps the list of what it installed, for make uninstall: cmake's own
+# install_manifest.txt is overwritten by every install, the tests' staged ones included.
+INSTALLED_FILES = $(BUILD_DIR)/installed-files.txt
+
+.PHONY: program run install install-strip uninstall deb test build bench packages test-packages package-packages pipewire-alsa sanitize fuzz-build fuzz clean
 
 # Building and running need only the compiler, the libraries and the terminal's files.
 packages:
@@ -22,31 +28,49 @@ packages:
 test-packages:
 	@./scripts/ensure-packages test
 
+# The package needs dpkg's tools besides.
+package-packages:
+	@./scripts/ensure-packages package
+
 program: packages
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zolt
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zolt zolt_docs
 
 run: program
 	@[ -d $(RUN_DIR) ] || { mkdir -p $(RUN_DIR) && cp examples/*.ZLT $(RUN_DIR)/; }
 	@cd $(RUN_DIR) && $(abspath $(BUILD_DIR))/zolt
 
-# The program, its manual page and the example sets under PREFIX, staged under DESTDIR.
+# The program, its manual page, the example sets and the documentation under PREFIX,
+# staged under DESTDIR; install-strip installs the program stripped.
 install: program
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_FILES)
+
+install-strip: program
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_FILES)
+
+# Removes what the last make install or install-strip put in place.
+uninstall:
+	@./scripts/uninstall $(INSTALLED_FILES) "$(DESTDIR)"
+
+# The Debian package zolt_VERSION_ARCH.deb in BUILD_DIR: apt install ./build/zolt_*.deb
+deb: program package-packages
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls $(abspath $(BUILD_DIR))/zolt_*.deb
 
 build: test-packages
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # With AddressSanitizer (leaks included) and UBSan: the unit tests, and the program with
 # the end-to-end tests that start it (scripts/sanitized-e2e runs those).
 sanitize: test-packages
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target zolt_unit_tests zolt zolt_e2e_tests
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF $(CMAKE_OPTIONS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target zolt_unit_tests zolt zolt_docs zolt_e2e_tests
 
 # The fuzz harnesses, built by clang with libFuzzer and the sanitizers in a folder of their own.
 fuzz-build: test-packages
-	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_FUZZ=ON >/dev/null
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_FUZZ=ON $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # Every harness in turn for FUZZ_SECONDS; the tests run each for a few seconds only.

@@ -1,89 +1,37 @@
-// zolt: a text-mode tone generator. Sets up the terminal, the screen, the sound, the
-// clock and the files, runs the program from its top until it ends, and gives the
-// terminal back.
+// zolt: a text-mode tone generator. Reads its few options, then runs the program on the
+// terminal from its top until it ends; every argument goes on unchanged to the program
+// the hand-over starts.
 
 #include <cstdio>
-#include <exception>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "console/line_input.h"
-#include "console/number_format.h"
-#include "console/number_parse.h"
-#include "console/terminal_session.h"
-#include "console/text_screen.h"
-#include "keys/keyboard.h"
-#include "shell/program_loop.h"
-#include "sound/sound_card_tone_device.h"
-#include "sound/system_day_clock.h"
-#include "system/cp437.h"
-#include "system/posix_file_system.h"
-#include "system/posix_process_control.h"
-#include "system/program_chain.h"
-#include "system/text_files.h"
+#include "program_assembly.h"
+#include "program_options.h"
+#include "sound/pcm_device_list.h"
 
 int main(int argc, char** argv) {
   using namespace zolt;
-  // The session ignores SIGPIPE, so that a reader of standard output that has gone
-  // (zolt | head) makes a write fail rather than kill the program with the terminal still
-  // raw; a program started from here must get the default back before it is executed.
-  std::unique_ptr<TerminalSession> session;
-  try {
-    session = TerminalSession::open();
-  } catch (const TerminalUnusable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const ProgramOptions options = read_options(arguments);
+  switch (options.action) {
+    case ProgramOptions::Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case ProgramOptions::Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case ProgramOptions::Action::list_devices:
+      std::fputs(device_list_text(playback_devices()).c_str(), stdout);
+      return 0;
+    case ProgramOptions::Action::usage_error:
+      std::fprintf(stderr, "%s\n", options.usage_error.c_str());
+      return usage_error_status;
+    case ProgramOptions::Action::run:
+      break;
   }
-  try {
-    // The bell is the terminal's; the tone device rings it once the queued tones are heard.
-    SoundCardToneDevice tones([] { return open_sound_card(); },
-                              [&session] { session->ring_bell(); });
-    TextScreen screen;
-    screen.attach(session->view());
-    screen.set_bell([&tones] { tones.beep(); });
-    SystemDayClock clock;
-    LineInput input(screen, session->keys(), [&tones] { tones.beep(); });
-    Keyboard keyboard(session->keys());
-    ErrorTrap trap;
-    // The files' text forms are the console's; the current folder is the root of C:.
-    static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
-                                     cp437::from_unicode};
-    PosixFileSystem posix;
-    TextFiles files(posix, forms);
-    // Said on standard error once the terminal is given back, at the end or the hand-over.
-    const auto tell_sound_notice = [&tones] {
-      if (const std::string notice = tones.closing_notice(); !notice.empty()) {
-        std::fprintf(stderr, "%s\n", notice.c_str());
-      }
-    };
-    // The hand-over gives the sound and the terminal up through their owners here, and
-    // passes this program's own arguments on.
-    PosixProcessControl process;
-    ProgramChain chain(posix, forms, files, process,
-                       std::vector<std::string>(argv + 1, argv + argc),
-                       HandOverSteps{[&tones] { tones.close(); },
-                                     [&session, &tell_sound_notice] {
-                                       session->close();
-                                       tell_sound_notice();
-                                     }});
-    ProgramState state;
-    Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
-    const ConsoleLink console{session->keys(), session->stdin_is_console(),
-                              session->stdout_is_console(),
-                              [&session](std::string_view text) { session->write_stdout(text); }};
-    run_program(program, console);
-    session->close();
-    if (const std::string notice = session->closing_notice(); !notice.empty()) {
-      std::fprintf(stderr, "%s\n", notice.c_str());
-    }
-    tell_sound_notice();
-    return 0;
-  } catch (const std::exception& e) {
-    session->close();
-    std::fprintf(stderr, "zolt: %s\n", e.what());
-    if (const std::string notice = session->closing_notice(); !notice.empty()) {
-      std::fprintf(stderr, "%s\n", notice.c_str());
-    }
-    return 1;
-  }
+  ProgramAssembly assembly;
+  assembly.arguments.assign(arguments.begin() + 1, arguments.end());
+  assembly.open_device = [device = options.device] { return open_sound_card(device); };
+  return run_assembled_program(assembly);
 }

@@ -35,6 +35,10 @@ constexpr std::array<std::string_view, 20> menu_rows{
 
 }  // namespace
 
+std::span<const std::string_view> main_menu_rows() {
+  return menu_rows;
+}
+
 Point top_of_program(Program& p) {
   p.screen.set_color(14, 1);
   p.state.pause_seconds = 0.1f;
@@ -53,7 +57,7 @@ Point menu_display(Program& p) {
   if (choice == 8) return Point::explanation_screens;
   if (choice == 10) quit();
   if (choice == 9) return Point::help_screens;
-  if (choice == 88) {
+  if (choice == hand_over_answer) {
     // Not shown in the menu: the program "c" in the current folder takes over.
     enter_step(200, "hand-over");
     p.chain.chain_to("c");

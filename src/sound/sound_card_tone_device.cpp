@@ -5,7 +5,13 @@
 namespace zolt {
 
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
-  return AlsaPcmOutput::open(device_name);
+  if (device_name == no_sound_card) return nullptr;
+  try {
+    return AlsaPcmOutput::open(device_name);
+  } catch (const PcmFailure& failure) {
+    // The notice at the end names the device, which need not be the default.
+    throw PcmFailure("device " + device_name + ": " + failure.what());
+  }
 }
 
 SoundCardToneDevice::Parts::Parts(TonePlayer::OpenDevice open_device,

@@ -55,8 +55,13 @@ class SoundCardToneDevice : public ToneDevice {
   std::shared_ptr<Parts> parts_;
 };
 
-// Opens ALSA's default device (or `device_name`); throws PcmFailure with ALSA's reason.
-// A device that takes samples faster than real time is paced by the player.
+// The device name that opens no device: the tones are timed as when none can be opened,
+// with nothing to tell at the end.
+inline constexpr char no_sound_card[] = "none";
+
+// Opens ALSA's default device (or `device_name`); throws PcmFailure with the device's
+// name and ALSA's reason; returns null for no_sound_card. A device that takes samples
+// faster than real time is paced by the player.
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name = "default");
 
 }  // namespace zolt

@@ -1,14 +1,15 @@
 // A small program for the terminal's end-to-end tests: it shows colours, code page 437
 // glyphs and a cursor through the program's own terminal session and text screen, then
 // reports every key it reads with its decoded PC code, until "q" or the end of input.
-// Without a terminal it prints its screen's rows on standard output at the end.
+// Without a terminal it prints its screen's rows on standard output at the end. It takes
+// and gives back the terminal as the program does.
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "console/terminal_session.h"
 #include "console/text_screen.h"
+#include "program_assembly.h"
 
 namespace {
 
@@ -54,13 +55,8 @@ void draw(TextScreen& screen, bool shown) {
 }  // namespace
 
 int main() {
-  std::unique_ptr<zolt::TerminalSession> session;
-  try {
-    session = zolt::TerminalSession::open();
-  } catch (const zolt::TerminalUnusable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  const std::unique_ptr<zolt::TerminalSession> session = zolt::open_terminal();
+  if (!session) return 1;
   TextScreen screen;
   screen.attach(session->view());
   draw(screen, session->view() != nullptr);
@@ -86,10 +82,7 @@ int main() {
   }
   screen.print_text("BYE", Ending::stay);
   const bool headless = session->view() == nullptr;
-  session->close();
-  if (const std::string notice = session->closing_notice(); !notice.empty()) {
-    std::fprintf(stderr, "%s\n", notice.c_str());
-  }
+  zolt::close_terminal(*session);
   if (headless) {
     for (int row = 1; row <= TextScreen::screen_rows; ++row)
       std::printf("%s\n", screen.row_text(row).c_str());

@@ -5,29 +5,14 @@
 //   tone FREQUENCY TICKS AT PREVIOUS_END STARTS_RUN AT_NS   (AT, PREVIOUS_END: model samples)
 //   silence AT_NS
 //   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS PACED SOUND_CARD PERIOD_FRAMES
-// The closing notice goes to standard error as in the program.
-
-#include <signal.h>
+// Built as the program is; the notices go to standard error as in the program.
 
 #include <cinttypes>
 #include <cstdio>
-#include <exception>
+#include <memory>
 
-#include "console/line_input.h"
-#include "console/number_format.h"
-#include "console/number_parse.h"
-#include "console/terminal_session.h"
-#include "console/text_screen.h"
-#include "keys/keyboard.h"
-#include "shell/program_loop.h"
-#include "sound/sound_card_tone_device.h"
-#include "sound/system_day_clock.h"
+#include "program_assembly.h"
 #include "sound/wake_signal.h"
-#include "system/cp437.h"
-#include "system/posix_file_system.h"
-#include "system/posix_process_control.h"
-#include "system/program_chain.h"
-#include "system/text_files.h"
 
 namespace {
 
@@ -83,42 +68,13 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  signal(SIGPIPE, SIG_IGN);
-  auto session = TerminalSession::open();
-  try {
-    SoundCardToneDevice sound([] { return open_sound_card(); },
-                              [&session] { session->ring_bell(); });
-    LoggedToneDevice tones(sound, log);
-    TextScreen screen;
-    screen.attach(session->view());
-    screen.set_bell([&tones] { tones.beep(); });
-    SystemDayClock clock;
-    LineInput input(screen, session->keys(), [&tones] { tones.beep(); });
-    Keyboard keyboard(session->keys());
-    ErrorTrap trap;
-    static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
-                                     cp437::from_unicode};
-    PosixFileSystem posix;
-    TextFiles files(posix, forms);
-    PosixProcessControl process;
-    ProgramChain chain(
-        posix, forms, files, process, {},
-        HandOverSteps{[&sound] { sound.close(); }, [&session] { session->close(); }});
-    ProgramState state;
-    Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
-    const ConsoleLink console{session->keys(), session->stdin_is_console(),
-                              session->stdout_is_console(),
-                              [&session](std::string_view text) { session->write_stdout(text); }};
-    run_program(program, console);
-    session->close();
-    write_stats(log, sound.stats());
-    if (const std::string notice = sound.closing_notice(); !notice.empty()) {
-      std::fprintf(stderr, "%s\n", notice.c_str());
-    }
-    return 0;
-  } catch (const std::exception& e) {
-    session->close();
-    std::fprintf(stderr, "zolt: %s\n", e.what());
-    return 1;
-  }
+  ProgramAssembly assembly;
+  assembly.arguments.assign(argv + 1, argv + argc);
+  assembly.tone_device = [log](SoundCardToneDevice& sound_card) {
+    return std::make_unique<LoggedToneDevice>(sound_card, log);
+  };
+  assembly.after_end = [log](const SoundCardToneDevice& sound_card) {
+    write_stats(log, sound_card.stats());
+  };
+  return run_assembled_program(assembly);
 }

@@ -1,0 +1,97 @@
+#include "program_assembly.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "console/line_input.h"
+#include "console/number_format.h"
+#include "console/number_parse.h"
+#include "console/text_screen.h"
+#include "keys/keyboard.h"
+#include "sound/system_day_clock.h"
+#include "system/cp437.h"
+#include "system/posix_file_system.h"
+#include "system/posix_process_control.h"
+#include "system/program_chain.h"
+#include "system/text_files.h"
+
+namespace zolt {
+namespace {
+
+void tell(const std::string& notice) {
+  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+}
+
+// Everything between taking the terminal and giving it back. The session ignores SIGPIPE,
+// so that a reader of standard output that has gone (zolt | head) makes a write fail
+// rather than kill the program with the terminal still raw.
+void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session) {
+  // The bell is the terminal's; the tone device rings it once the queued tones are heard.
+  SoundCardToneDevice sound_card(assembly.open_device, [&session] { session.ring_bell(); });
+  const std::unique_ptr<ToneDevice> front =
+      assembly.tone_device ? assembly.tone_device(sound_card) : nullptr;
+  ToneDevice& tones = front ? *front : sound_card;
+  TextScreen screen;
+  screen.attach(session.view());
+  screen.set_bell([&tones] { tones.beep(); });
+  SystemDayClock clock;
+  LineInput input(screen, session.keys(), [&tones] { tones.beep(); });
+  Keyboard keyboard(session.keys());
+  ErrorTrap trap;
+  // The files' text forms are the console's; the current folder is the root of C:.
+  static const FileTextForms forms{format_written, number_from_text, cp437::to_unicode,
+                                   cp437::from_unicode};
+  PosixFileSystem posix;
+  TextFiles files(posix, forms);
+  // The hand-over gives the sound and the terminal up through their owners here, says
+  // the sound's notice once the terminal is back, and passes the arguments on.
+  PosixProcessControl process;
+  ProgramChain chain(posix, forms, files, process, assembly.arguments,
+                     HandOverSteps{[&sound_card] { sound_card.close(); },
+                                   [&session, &sound_card] {
+                                     session.close();
+                                     tell(sound_card.closing_notice());
+                                   }});
+  ProgramState state;
+  if (assembly.prepare_state) assembly.prepare_state(state);
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  const ConsoleLink console{session.keys(), session.stdin_is_console(), session.stdout_is_console(),
+                            [&session](std::string_view text) { session.write_stdout(text); }};
+  run_program(program, console, assembly.runner);
+  session.close();
+  if (assembly.after_end) assembly.after_end(sound_card);
+  tell(session.closing_notice());
+  tell(sound_card.closing_notice());
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalSession> open_terminal() {
+  try {
+    return TerminalSession::open();
+  } catch (const TerminalUnusable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return nullptr;
+  }
+}
+
+void close_terminal(TerminalSession& session) {
+  session.close();
+  tell(session.closing_notice());
+}
+
+int run_assembled_program(const ProgramAssembly& assembly) {
+  const std::unique_ptr<TerminalSession> session = open_terminal();
+  if (!session) return 1;
+  try {
+    run_on_terminal(assembly, *session);
+    return 0;
+  } catch (const std::exception& e) {
+    session->close();
+    std::fprintf(stderr, "zolt: %s\n", e.what());
+    tell(session->closing_notice());
+    return 1;
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,110 @@
+#include "program_options.h"
+
+#include <getopt.h>
+
+namespace zolt {
+namespace {
+
+// The long option of each short one, for the messages.
+constexpr option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"device", required_argument, nullptr, 'D'},
+    {"list-devices", no_argument, nullptr, 'L'},
+    {nullptr, 0, nullptr, 0},
+};
+// "+": stop at the first argument that is no option; ":" missing values are told apart
+// from unknown options, and getopt prints nothing itself.
+constexpr char short_options[] = "+:hVD:L";
+
+std::string option_name(int short_name) {
+  for (const option& o : long_options) {
+    if (o.val == short_name)
+      return "-" + std::string(1, static_cast<char>(short_name)) + "/--" + o.name;
+  }
+  return "-" + std::string(1, static_cast<char>(short_name));
+}
+
+// getopt_long permutes and keeps pointers into what it is given: it gets copies.
+class ArgumentCopy {
+ public:
+  explicit ArgumentCopy(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+      texts_.emplace_back(argument.begin(), argument.end());
+      texts_.back().push_back('\0');
+    }
+    for (std::vector<char>& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int count() const { return static_cast<int>(pointers_.size()) - 1; }
+  char** data() { return pointers_.data(); }
+
+ private:
+  std::vector<std::vector<char>> texts_;
+  std::vector<char*> pointers_;
+};
+
+void take_action(ProgramOptions& options, ProgramOptions::Action action) {
+  if (options.action == ProgramOptions::Action::run) options.action = action;
+}
+
+}  // namespace
+
+ProgramOptions read_options(const std::vector<std::string>& arguments) {
+  ProgramOptions options;
+  ArgumentCopy copy(arguments);
+  if (copy.count() < 2) return options;
+  // 0 starts glibc's getopt afresh, with nothing remembered from an earlier reading.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int found = getopt_long(copy.count(), copy.data(), short_options, long_options, nullptr);
+    if (found == -1) break;
+    switch (found) {
+      case 'h':
+        take_action(options, ProgramOptions::Action::help);
+        break;
+      case 'V':
+        take_action(options, ProgramOptions::Action::version);
+        break;
+      case 'L':
+        take_action(options, ProgramOptions::Action::list_devices);
+        break;
+      case 'D':
+        options.device = optarg;
+        break;
+      case ':':
+        options.action = ProgramOptions::Action::usage_error;
+        options.usage_error = "zolt: " + option_name(optopt) + " needs a value; see zolt --help";
+        return options;
+      default:
+        // Not one of zolt's: it is left for the program the hand-over starts.
+        break;
+    }
+  }
+  return options;
+}
+
+std::string usage_text() {
+  return "Usage: zolt [OPTION]... [ARGUMENT]...\n"
+         "Plays square-wave tones of chosen frequencies, worked from a numbered menu on an\n"
+         "80x25 text screen. Stored sets are the files NAME.ZLT in the current folder.\n"
+         "\n"
+         "  -D, --device=NAME    play through the ALSA device NAME (default: default);\n"
+         "                       none plays nothing and times the tones in silence\n"
+         "  -L, --list-devices   list the ALSA devices and their descriptions\n"
+         "  -h, --help           show this text and end\n"
+         "  -V, --version        show the version and end\n"
+         "\n"
+         "Options are read up to the first argument that is none; every argument, options\n"
+         "included, is passed unchanged to the program C.EXE that the menu's hidden answer\n"
+         "88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
+         "Exit status: 0 at the end of the program, 1 when it could not start, 2 for an\n"
+         "option without its value. See zolt(1).\n";
+}
+
+std::string version_text() {
+  return "zolt " ZOLT_VERSION "\n";
+}
+
+}  // namespace zolt

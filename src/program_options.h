@@ -1,0 +1,33 @@
+#pragma once
+// The few options of the Linux program, read from a copy of its arguments: the arguments
+// themselves are left as they are, for the program that the hand-over starts. Reading
+// stops at the first argument that is no option ("+" order), and an option zolt does not
+// know is passed over, as it may be meant for that program.
+
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+struct ProgramOptions {
+  enum class Action { run, help, version, list_devices, usage_error };
+  Action action = Action::run;
+  // The ALSA PCM the tones go to; "none" plays nothing (the tones timed in silence).
+  std::string device = "default";
+  // For usage_error: the one line for standard error.
+  std::string usage_error;
+};
+
+// Reads the options of `arguments` (the program's name first, as in argv). help, version
+// and list_devices take the first of them given; an option of zolt's without its value
+// is a usage_error naming it.
+ProgramOptions read_options(const std::vector<std::string>& arguments);
+
+// The text of --help and of --version, each ended by a line end.
+std::string usage_text();
+std::string version_text();
+
+// The exit status of a usage error, as getopt's programs have it.
+constexpr int usage_error_status = 2;
+
+}  // namespace zolt

@@ -1,0 +1,81 @@
+#include "program_options.h"
+
+#include <gtest/gtest.h>
+
+namespace zolt {
+namespace {
+
+using Action = ProgramOptions::Action;
+
+struct OptionsCase {
+  std::vector<std::string> arguments;  // without the program's name
+  Action action;
+  std::string device = "default";
+  std::string usage_error = "";
+};
+
+const OptionsCase cases[] = {
+    {{}, Action::run},
+    {{"-h"}, Action::help},
+    {{"--help"}, Action::help},
+    {{"-V"}, Action::version},
+    {{"--version"}, Action::version},
+    {{"-L"}, Action::list_devices},
+    {{"--list-devices"}, Action::list_devices},
+    {{"--list"}, Action::list_devices},  // a long option is known by its start
+    {{"-D", "hw:1,0"}, Action::run, "hw:1,0"},
+    {{"-Dplughw:0"}, Action::run, "plughw:0"},
+    {{"--device", "none"}, Action::run, "none"},
+    {{"--device=file:'/tmp/a.wav',wav"}, Action::run, "file:'/tmp/a.wav',wav"},
+    {{"-D", "null", "-D", "pulse"}, Action::run, "pulse"},
+    {{"-L", "-D", "null"}, Action::list_devices, "null"},
+    // The first of help, version and the list wins.
+    {{"-V", "-h"}, Action::version},
+    {{"-h", "-V", "-L"}, Action::help},
+    // zolt's own option without its value, wherever it stands among the options.
+    {{"-D"}, Action::usage_error, "default", "zolt: -D/--device needs a value; see zolt --help"},
+    {{"--device"},
+     Action::usage_error,
+     "default",
+     "zolt: -D/--device needs a value; see zolt --help"},
+    {{"-L", "-D"},
+     Action::usage_error,
+     "default",
+     "zolt: -D/--device needs a value; see zolt --help"},
+    // Options zolt does not know are passed over, for the program the hand-over starts.
+    {{"-x"}, Action::run},
+    {{"--frobnicate=3"}, Action::run},
+    {{"-x", "-V"}, Action::version},
+    {{"-qD", "null"}, Action::run, "null"},
+    // Reading stops at the first argument that is no option, and at "--".
+    {{"c-argument", "--help"}, Action::run},
+    {{"-D", "null", "set", "-V"}, Action::run, "null"},
+    {{"--", "-h"}, Action::run},
+};
+
+TEST(ProgramOptions, ReadAsTheTableSays) {
+  for (const OptionsCase& c : cases) {
+    std::vector<std::string> arguments{"zolt"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += " " + a;
+    SCOPED_TRACE("zolt" + shown);
+    const ProgramOptions options = read_options(arguments);
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.device, c.device);
+    EXPECT_EQ(options.usage_error, c.usage_error);
+  }
+}
+
+TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
+  const std::string usage = usage_text();
+  for (const char* option : {"-D, --device=NAME", "-L, --list-devices", "-h, --help",
+                             "-V, --version", "ALSA_CARD", "C.EXE"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(version_text(), std::string("zolt ") + ZOLT_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace zolt
