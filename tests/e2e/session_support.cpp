@@ -34,10 +34,11 @@ std::string list_run_keys(const std::vector<Entry>& entries, int minutes) {
   return keys.str();
 }
 
-ProbeSession::ProbeSession(const std::string& folder, const std::string& assignments)
+ProbeSession::ProbeSession(const std::string& folder, const std::string& assignments,
+                           const TmuxOptions& options)
     : log_path_(fresh_name(folder, ".log")),
       stderr_path_(fresh_name(folder, ".err")),
-      tmux_(probe_command(assignments, log_path_, stderr_path_)) {
+      tmux_(probe_command(assignments, log_path_, stderr_path_), options) {
   if (!tmux_.wait_for_text("Make selection and press ENTER"))
     throw std::runtime_error("the probe shows no menu:\n" + tmux_.text());
 }

@@ -30,8 +30,10 @@ class ProbeSession {
   // before the command); waits for the menu.
   ProbeSession(const SoundServer& server, const std::string& extra = "")
       : ProbeSession(server.folder(), server.shell_assignments() + " " + extra) {}
-  // The same with the settings `assignments` alone, its log in `folder`.
-  ProbeSession(const std::string& folder, const std::string& assignments);
+  // The same with the settings `assignments` alone, its log in `folder`, and `options`
+  // for its terminal (the files in its current folder).
+  ProbeSession(const std::string& folder, const std::string& assignments,
+               const TmuxOptions& options = {});
   TmuxSession& tmux() { return tmux_; }
   SessionLog log() const { return read_session_log(log_path_); }
   std::string standard_error() const;

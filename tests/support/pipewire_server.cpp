@@ -219,6 +219,23 @@ void PipeWireServer::stop_recording() {
   stop_process(recorder_pid_, SIGINT);
 }
 
+void PipeWireServer::start_other_client(int latency_ms) {
+  stop_process(other_client_pid_, SIGTERM);
+  const auto env = child_environment(environment(), {});
+  other_client_pid_ = spawn({"pw-cat", "--playback", "--target", sink_name_, "--latency",
+                             std::to_string(latency_ms) + "ms", "-P",
+                             "{ node.name = zolt_test_other }", folder_ + "/keeper.wav"},
+                            env, folder_ + "/other-client.log");
+  const auto linked = [&] {
+    return output_of({"pw-link", "--links"}, env).find("|<- zolt_test_other:") != std::string::npos;
+  };
+  if (!poll_until(linked, ready_timeout_ms)) {
+    stop_process(other_client_pid_, SIGKILL);
+    throw std::runtime_error("the other client was not linked to the sink:\n" +
+                             read_text(folder_ + "/other-client.log"));
+  }
+}
+
 void PipeWireServer::pause() {
   if (server_pid_ > 0 && !paused_) paused_ = kill(server_pid_, SIGSTOP) == 0;
 }
@@ -233,6 +250,7 @@ void PipeWireServer::kill_server() {
   stop_process(server_pid_, SIGKILL);
   // The session manager, the keeper and the recorder lose their connection and end.
   end_client(recorder_pid_);
+  end_client(other_client_pid_);
   end_client(keeper_pid_);
   end_client(session_manager_pid_);
 }
@@ -245,6 +263,7 @@ void PipeWireServer::restart(const std::string& wav_path) {
 
 void PipeWireServer::stop_server_processes(int signal_number) {
   resume();
+  stop_process(other_client_pid_, signal_number);
   stop_process(keeper_pid_, signal_number);
   stop_process(session_manager_pid_, signal_number);
   stop_process(server_pid_, signal_number);

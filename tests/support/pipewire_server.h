@@ -35,6 +35,7 @@ class PipeWireServer : public SoundServer {
 
   void start_recording(const std::string& wav_path) override;
   void stop_recording() override;
+  void start_other_client(int latency_ms) override;
   void pause() override;
   void resume() override;
   void kill_server() override;
@@ -61,6 +62,7 @@ class PipeWireServer : public SoundServer {
   pid_t session_manager_pid_ = -1;
   pid_t keeper_pid_ = -1;
   pid_t recorder_pid_ = -1;
+  pid_t other_client_pid_ = -1;
   bool paused_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "support/pulse_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -87,6 +88,7 @@ void PulseServer::start_server() {
 PulseServer::~PulseServer() {
   resume();
   stop_recording();
+  stop_process(other_client_pid_, SIGTERM);
   stop_process(server_pid_, SIGTERM);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
@@ -116,6 +118,29 @@ void PulseServer::stop_recording() {
   stop_process(recorder_pid_, SIGINT);
 }
 
+void PulseServer::start_other_client(int latency_ms) {
+  stop_process(other_client_pid_, SIGTERM);
+  const auto env = child_environment(environment(), {});
+  const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  other_client_pid_ =
+      spawn({"/usr/bin/pacat", "--playback", "--device=" + sink_name_, "--raw", "--format=s16le",
+             "--rate=48000", "--channels=1", "--client-name=zolt_test_other",
+             "--latency-msec=" + std::to_string(latency_ms)},
+            env, folder_ + "/other-client.log", zeros);
+  close(zeros);
+  // Its stream is in the sink and the sink runs.
+  const auto playing = [&] {
+    return output_of({"pactl", "list", "short", "sink-inputs"}, env).find("protocol-native") !=
+               std::string::npos &&
+           output_of({"pactl", "list", "short", "sinks"}, env).find("RUNNING") != std::string::npos;
+  };
+  if (!poll_until(playing, server_ready_timeout_ms)) {
+    stop_process(other_client_pid_, SIGKILL);
+    throw std::runtime_error("the other client did not start playing:\n" +
+                             read_text(folder_ + "/other-client.log"));
+  }
+}
+
 void PulseServer::pause() {
   if (server_pid_ > 0 && !paused_) paused_ = kill(server_pid_, SIGSTOP) == 0;
 }
@@ -128,6 +153,8 @@ void PulseServer::resume() {
 void PulseServer::kill_server() {
   resume();
   stop_process(server_pid_, SIGKILL);
+  if (!reap_within(other_client_pid_, recorder_end_timeout_ms))
+    stop_process(other_client_pid_, SIGTERM);
   // parecord loses its connection and ends, writing its file's header.
   if (!reap_within(recorder_pid_, recorder_end_timeout_ms)) stop_process(recorder_pid_, SIGINT);
 }

@@ -31,6 +31,7 @@ class PulseServer : public SoundServer {
 
   void start_recording(const std::string& wav_path) override;
   void stop_recording() override;
+  void start_other_client(int latency_ms) override;
   void pause() override;
   void resume() override;
   void kill_server() override;
@@ -43,6 +44,7 @@ class PulseServer : public SoundServer {
   std::string sink_name_ = "zolt_test_sink";
   pid_t server_pid_ = -1;
   pid_t recorder_pid_ = -1;
+  pid_t other_client_pid_ = -1;
   bool paused_ = false;
 };
 

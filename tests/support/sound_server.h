@@ -46,6 +46,11 @@ class SoundServer {
   // runs (also when the recorder ended with its server).
   virtual void stop_recording() = 0;
 
+  // Starts another program playing silence into the sink, as a desktop's music player or
+  // browser does, asking for `latency_ms` of latency, and returns once its stream runs in
+  // the sink. It plays until the server ends. Throws std::runtime_error.
+  virtual void start_other_client(int latency_ms) = 0;
+
   // Stops the server's process (SIGSTOP), as a machine too busy to run it: its clients'
   // sound stops being taken, and the recording stops with it.
   virtual void pause() = 0;
