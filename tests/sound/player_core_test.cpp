@@ -446,9 +446,13 @@ TEST(PlayerCoreTrouble, ADeviceThatDiesIsLeftAndTheTonesAreTimedByTheClock) {
   EXPECT_EQ(s.core(), nullptr);
   expect_releases_by_the_fast_period(s);
   expect_m_runs_by_the_clock(s);
-  for (const Listener::Stream& st : s.listener().streams())
-    EXPECT_LE(st.heard_ns + static_cast<double>(st.samples.size()) / rate * 1e9,
-              static_cast<double>(habit.dies_at_ns) + 1);
+  for (const Listener::Stream& st : s.listener().streams()) {
+    // The last sample heard (a first quantum's samples are heard before heard_ns).
+    const auto size = static_cast<double>(st.samples.size());
+    const auto early = static_cast<double>(st.early_frames);
+    const double last_ns = st.heard_ns + (size < early ? size - early : size) / rate * 1e9;
+    EXPECT_LE(last_ns, static_cast<double>(habit.dies_at_ns) + 1);
+  }
 }
 
 // A device whose clock is a few hundred ppm off, over ten minutes of tones: the lock

@@ -89,7 +89,11 @@ double VirtualSoundDevice::time_heard(double frame) const {
 }
 
 std::int64_t VirtualSoundDevice::heard_frames() {
-  const double heard = heard_at(device_time(static_cast<double>(now_())));
+  return heard_frames_at(now_());
+}
+
+std::int64_t VirtualSoundDevice::heard_frames_at(std::int64_t t) const {
+  const double heard = heard_at(device_time(static_cast<double>(t)));
   return std::min(written_, static_cast<std::int64_t>(std::floor(heard)));
 }
 
@@ -103,7 +107,8 @@ std::int64_t VirtualSoundDevice::taken_frames() {
 void VirtualSoundDevice::check_alive() {
   if (habit_.dies_at_ns >= 0 && now_() >= habit_.dies_at_ns && !dead_) {
     update();
-    if (in_stream_) end_stream(heard_frames(), false);
+    // Heard up to the death, whenever the next call comes.
+    if (in_stream_) end_stream(heard_frames_at(habit_.dies_at_ns), false);
     dead_ = true;
   }
   if (dead_) throw PcmFailure("the virtual device died");

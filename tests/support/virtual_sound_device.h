@@ -117,6 +117,7 @@ class VirtualSoundDevice : public PcmOutput {
   // The device time at which frame `frame` is heard.
   double time_heard(double frame) const;
   std::int64_t heard_frames();
+  std::int64_t heard_frames_at(std::int64_t t) const;
   std::int64_t taken_frames();
   void begin_stream(std::int64_t now);
   void end_stream(std::int64_t heard, bool underrun);
