@@ -53,7 +53,7 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   const double m = look.clock.at(now);
   if (look.silence_count != silence_seen_) {
     silence_seen_ = look.silence_count;
-    if (running_) cut_at(m, plan);
+    if (running_) cut_at(std::min(m, look.last_cut), plan);
   }
   action.correction = rate_lock_.correction();
   action.forget_before = m - model_frames_of(std::max(late_start_ns_, forget_after_ns));
@@ -73,16 +73,17 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   const std::size_t room = look.levels.room;
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
   const std::size_t fits = std::min(renderable, room);
-  const std::size_t frames =
-      fits > 0 && (sound_known || 2 * fits >= setup_.period_frames) ? fits : 0;
+  // Whatever may be written is written at every look (the pieces of silence decide only
+  // when to look): a look for something else never leaves the device short.
+  const std::size_t frames = fits;
   const bool wants_room = renderable >= setup_.period_frames && room < setup_.period_frames;
   if (lost(look, wants_room, action)) return action;
   const bool heard = all_heard(look, plan);
   if (sound_known || look.tone_active || !heard) quiet_since_ns_ = now;
   action.heard = heard;
   action.forget_before = std::max(action.forget_before, stream_.done_with());
-  if (frames == 0 && !setup_.unpaced && now - quiet_since_ns_ >= times_.quiet_stop_ns) {
-    action.device = PlayerAction::Device::drain;
+  if (frames == 0 && !unpaced(now) && now - quiet_since_ns_ >= times_.quiet_stop_ns) {
+    action.device = PlayerAction::Device::stop;
     return action;
   }
   action.write_frames = frames;
@@ -115,29 +116,30 @@ bool PlayerCore::begin(const PlayerLook& look, const TonePlan& plan, PlayerActio
 
 void PlayerCore::start_stream(std::int64_t now_ns) {
   origin_ = stream_.position();
-  written_ = heard_ = 0;
+  written_ = heard_ = taken_ = 0;
   started_ns_ = -1;
   moved_ns_ = quiet_since_ns_ = now_ns;
-  refused_since_ns_ = -1;
+  taken_moved_ns_ = refused_since_ns_ = -1;
+  heard_moved_ = reported_delay_ = false;
   running_ = true;
   rate_lock_.new_stream();
   ++counts_.starts;
 }
 
 // A stream started again after sound was lost: it goes on from where M is (what could
-// not be heard is not played late), after the lead-in where it rests in silence.
+// not be heard is not played late), after the lead-in, as every stream begins.
 void PlayerCore::restart_at(std::int64_t now_ns, double m, const TonePlan& plan) {
   stream_.skip_to(m, plan);
-  stream_.add_silence(lead_in_);
+  stream_.begin_again_after(lead_in_, plan);
   start_stream(now_ns);
 }
 
 // silence_tones: what the stream wrote past M plays (the cut lags by the write-ahead at
 // most), and the stream goes on from M after it, so that the next tone is heard whole;
 // the stream now runs that much later against M.
-void PlayerCore::cut_at(double m, const TonePlan& plan) {
+void PlayerCore::cut_at(double cut, const TonePlan& plan) {
   // A tone queued since the cut, before this look, begins where M was then.
-  double to = m;
+  double to = cut;
   for (const PlannedTone& tone : plan.tones)
     if (tone.starts_run && tone.serial >= stream_.next_serial()) to = std::min(to, tone.start);
   const std::int64_t back = stream_.cut_back_to(to);
@@ -149,14 +151,28 @@ void PlayerCore::follow(const PlayerLook& look, double m) {
   if (written_ == 0) return;
   const std::int64_t now = look.now_ns;
   const auto delay = std::min(static_cast<std::int64_t>(look.levels.queued), written_);
-  const std::int64_t heard = written_ - delay;
-  if (heard > heard_) {
-    heard_ = heard;
-    moved_ns_ = device_moved_ns_ = now;
-    if (counts_.lost_since_ns >= 0) {
-      counts_.lost_ns += now - counts_.lost_since_ns;
-      counts_.lost_since_ns = -1;
+  const std::size_t buffer = setup_.buffer_frames;
+  const std::int64_t taken =
+      written_ - static_cast<std::int64_t>(buffer - std::min(look.levels.room, buffer));
+  if (taken > taken_) {
+    taken_ = taken;
+    taken_moved_ns_ = now;
+  }
+  // No delay at all is no report (a server's first moments, a stream it never times): it
+  // says nothing of what has been played.
+  if (delay > 0) {
+    reported_delay_ = true;
+    if (written_ - delay > heard_) {
+      heard_ = written_ - delay;
+      moved_ns_ = device_moved_ns_ = now;
+      heard_moved_ = true;
+      if (counts_.lost_since_ns >= 0) {
+        counts_.lost_ns += now - counts_.lost_since_ns;
+        counts_.lost_since_ns = -1;
+      }
     }
+  } else if (!reported_delay_) {
+    heard_ = written_;  // for the bell: all that can be known
   }
   if (setup_.unpaced || delay == 0 || started_ns_ < 0) return;
   const std::int64_t lead = stream_.index_of(m) - origin_ - heard_;
@@ -167,15 +183,24 @@ void PlayerCore::follow(const PlayerLook& look, double m) {
         static_cast<std::int64_t>(std::llround(rate_lock_.measured_lead() * model_rate_hz));
 }
 
+// A device that takes samples faster than real time, told by its plugins or by a stream
+// that has never reported a delay after its start-up.
+bool PlayerCore::unpaced(std::int64_t now_ns) const {
+  return setup_.unpaced ||
+         (!reported_delay_ && started_ns_ >= 0 && now_ns - started_ns_ >= RateLock::start_up_ns);
+}
+
 bool PlayerCore::lost(const PlayerLook& look, bool wants_room, PlayerAction& action) {
   const std::int64_t now = look.now_ns;
-  if (!wants_room || setup_.unpaced)
+  // Before a stream is first heard it may take long to start (a busy server's sink).
+  const std::int64_t patience = heard_moved_ ? times_.lost_ns : times_.leave_ns;
+  if (!wants_room || setup_.unpaced || taken_moved_ns_ == now)
     refused_since_ns_ = -1;
   else if (refused_since_ns_ < 0)
-    refused_since_ns_ = now;
+    refused_since_ns_ = taken_moved_ns_ >= 0 ? std::max(taken_moved_ns_, moved_ns_) : now;
   const bool waiting = written_ > 0 && look.levels.queued > 0 && !setup_.unpaced;
-  const bool still = waiting && now - moved_ns_ >= times_.lost_ns;
-  const bool refused = refused_since_ns_ >= 0 && now - refused_since_ns_ >= times_.lost_ns;
+  const bool still = waiting && now - moved_ns_ >= patience;
+  const bool refused = refused_since_ns_ >= 0 && now - refused_since_ns_ >= patience;
   if (!still && !refused) return false;
   if (counts_.lost_since_ns < 0) {
     counts_.lost_since_ns = still ? moved_ns_ : refused_since_ns_;
@@ -238,15 +263,23 @@ std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan,
     // Written as far as M allows: a period more is allowed once M has moved on by it.
     sooner(clock.time_of(written_end + to_model(period - write_ahead_), now));
   } else if (!sound_known) {
-    sooner(clock.time_of(written_end + to_model(period / 2), now));
+    sooner(
+        clock.time_of(written_end + to_model(static_cast<std::int64_t>(silence_piece(now))), now));
   }
   if (!heard && !look.tone_active && !stream_.in_run())
     sooner(now + frames_ns(stream_.index_of(stream_.sound_end()) + frames_of(heard_margin_ns) -
                            origin_ - heard_));
   if (written_ > 0 && look.levels.queued > 0) sooner(moved_ns_ + times_.lost_ns);
   if (refused_since_ns_ >= 0) sooner(refused_since_ns_ + times_.lost_ns);
-  if (!setup_.unpaced) sooner(quiet_since_ns_ + times_.quiet_stop_ns);
+  if (!unpaced(now)) sooner(quiet_since_ns_ + times_.quiet_stop_ns);
   return std::max(deadline, now + min_sleep_ns);
+}
+
+// Silence is written in pieces of a quarter period to a device that plays in real time,
+// so that a player late by most of the lead-in still finds it playing (silence is never
+// written ahead of M); a device that takes samples at once needs no more than half.
+std::size_t PlayerCore::silence_piece(std::int64_t now_ns) const {
+  return setup_.period_frames / (unpaced(now_ns) ? 2 : 4);
 }
 
 std::size_t PlayerCore::render(float* out, std::size_t frames, const TonePlan& plan) {
@@ -257,11 +290,12 @@ void PlayerCore::written(std::size_t frames, std::int64_t now_ns) {
   if (written_ == 0) {
     started_ns_ = now_ns;
     moved_ns_ = now_ns;
+    taken_moved_ns_ = now_ns;
   }
   written_ += static_cast<std::int64_t>(frames);
 }
 
-void PlayerCore::drained() {
+void PlayerCore::stopped() {
   running_ = false;
 }
 

@@ -22,9 +22,9 @@
 //   then starts again where M is. A device standing still for leave_ns is left.
 // - silence_tones cuts the plan at M (ToneSchedule::cut_at): what the device holds up to
 //   M is heard whole, and the cut lags by the write-ahead at most.
-// - After quiet_stop_ns with nothing to play, a stream is drained and stopped; one on a
-//   device that takes samples faster than real time runs on, so a file it writes holds
-//   every silence.
+// - After quiet_stop_ns with nothing to play, a stream is stopped (what it holds then is
+//   silence); one on a device that takes samples faster than real time runs on, so a
+//   file it writes holds every silence.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,12 +77,16 @@ struct PlayerLook {
   ModelClock clock{48000, 0};  // M's clock as it stands
   bool tone_active = false;    // the timeline's
   std::uint64_t silence_count = 0;
+  double last_cut = 0;       // M at the last silence_tones
   PcmOutput::Levels levels;  // room, and frames written and not yet heard
   std::uint64_t underruns = 0;
 };
 
 struct PlayerAction {
-  enum class Device { keep, drain, drop, leave };
+  // stop: the stream has been quiet for quiet_stop_ns and holds only silence, which is
+  // dropped (a drain would hold a tone queued meanwhile for as long as the server's
+  // latency); drop: sound was lost, the stream starts again.
+  enum class Device { keep, stop, drop, leave };
   Device device = Device::keep;
   std::size_t write_frames = 0;  // render (render()) and write this many now
   bool begins_stream = false;    // ...which are a stream's first: M runs from now on
@@ -111,9 +115,9 @@ class PlayerCore {
   PlayerAction look(const PlayerLook& look, const TonePlan& plan);
   // Renders the frames that look() asked to write (at most its write_frames).
   std::size_t render(float* out, std::size_t frames, const TonePlan& plan);
-  // The thread wrote `frames`, drained or dropped the device.
+  // The thread wrote `frames`, stopped the stream or dropped the device.
   void written(std::size_t frames, std::int64_t now_ns);
-  void drained();
+  void stopped();
   void dropped(const PlayerLook& look, const TonePlan& plan);
 
   bool running() const { return running_; }
@@ -125,11 +129,13 @@ class PlayerCore {
   bool begin(const PlayerLook& look, const TonePlan& plan, PlayerAction& action);
   void start_stream(std::int64_t now_ns);
   void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
-  void cut_at(double m, const TonePlan& plan);
+  void cut_at(double cut, const TonePlan& plan);
   void follow(const PlayerLook& look, double m);
   bool lost(const PlayerLook& look, bool wants_room, PlayerAction& action);
   void take_up_offset(const TonePlan& plan, double m);
   bool all_heard(const PlayerLook& look, const TonePlan& plan) const;
+  bool unpaced(std::int64_t now_ns) const;
+  std::size_t silence_piece(std::int64_t now_ns) const;
   std::int64_t next_look(const PlayerLook& look, const TonePlan& plan, std::size_t frames,
                          std::size_t renderable, bool heard) const;
   double to_model(std::int64_t frames) const { return static_cast<double>(frames) / ratio_; }
@@ -147,9 +153,13 @@ class PlayerCore {
   ToneStream::Limits limits_;
 
   bool running_ = false;
-  std::int64_t origin_ = 0;           // the stream index of the device's first sample
-  std::int64_t written_ = 0;          // frames written to this stream
-  std::int64_t heard_ = 0;            // frames of it heard
+  std::int64_t origin_ = 0;   // the stream index of the device's first sample
+  std::int64_t written_ = 0;  // frames written to this stream
+  std::int64_t heard_ = 0;    // frames of it heard
+  std::int64_t taken_ = 0;    // frames of it the device has taken from its buffer
+  std::int64_t taken_moved_ns_ = -1;
+  bool heard_moved_ = false;          // the heard position has moved in this stream
+  bool reported_delay_ = false;       // the stream has reported a delay
   std::int64_t started_ns_ = -1;      // its first write
   std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
   std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device

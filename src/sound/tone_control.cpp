@@ -111,7 +111,8 @@ void ToneControl::silence_tones() {
     std::lock_guard lock(mutex_);
     const std::int64_t now = clock_->now_ns();
     // What sounded up to M has been played; the rest is taken back.
-    schedule_.cut_at(advance(now));
+    last_cut_ = advance(now);
+    schedule_.cut_at(last_cut_);
     // Nothing is left to wait for the device for: M goes on.
     if (model_clock_.held()) model_clock_.run_from(now);
     ++silence_count_;

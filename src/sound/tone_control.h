@@ -71,6 +71,8 @@ class ToneControl {
   void set_stream(Stream stream) { stream_ = stream; }
   // Counts how often silence_tones ran: a change tells the player to cut its sound.
   std::uint64_t silence_count() const { return silence_count_; }
+  // M when silence_tones last ran.
+  double last_cut() const { return last_cut_; }
   // Whether the sound of every ended tone has been heard (beep waits for it).
   bool heard() const { return heard_; }
   void set_heard(bool heard);
@@ -92,6 +94,7 @@ class ToneControl {
   ToneSchedule schedule_{model_rate_hz};
   Stream stream_ = Stream::opening;
   std::uint64_t silence_count_ = 0;
+  double last_cut_ = 0;
   bool heard_ = true;
   std::function<void(const Queued&)> queue_observer_;
 };

@@ -250,6 +250,7 @@ PlayerLook TonePlayer::take_look(std::int64_t now_ns, const PcmOutput::Levels& l
                   .clock = control_.model_clock(),
                   .tone_active = control_.schedule().timeline().tone_active(),
                   .silence_count = control_.silence_count(),
+                  .last_cut = control_.last_cut(),
                   .levels = levels,
                   .underruns = output_->underruns()};
   return look;
@@ -295,9 +296,9 @@ void TonePlayer::carry_out(const PlayerAction& action) {
     case PlayerAction::Device::leave:
       leave_device(action.leave_reason);
       return;
-    case PlayerAction::Device::drain:
-      output_->drain();
-      core_->drained();
+    case PlayerAction::Device::stop:
+      output_->drop();
+      core_->stopped();
       break;
     case PlayerAction::Device::drop: {
       output_->drop();

@@ -147,10 +147,11 @@ std::int64_t ToneStream::leave_out_silence(std::int64_t frames, const TonePlan& 
 }
 
 std::int64_t ToneStream::cut_back_to(double m) {
-  const std::int64_t back = position() - index_of(m);
+  // The output runs latency() behind the positions: the sample after the cut shows M.
+  const std::int64_t back = position() - index_of(m) - latency();
   if (back <= 0) return 0;
   renderer_.cut();
-  renderer_.restart_at(index_of(m));
+  renderer_.restart_at(index_of(m) + latency());
   settled_at_ = position();
   cursor_.in_run = false;
   sound_end_ = m;
@@ -163,6 +164,19 @@ std::int64_t ToneStream::add_silence(std::int64_t frames) {
   renderer_.restart_at(position() - frames);
   settled_at_ = std::min(settled_at_, position());
   return frames;
+}
+
+void ToneStream::begin_again_after(std::int64_t frames, const TonePlan& plan) {
+  const std::int64_t at = position();
+  const PlannedTone* current = cursor_.in_run ? plan.find(cursor_.current_serial) : nullptr;
+  renderer_.cut();
+  renderer_.restart_at(at - frames);
+  settled_at_ = position();
+  if (current != nullptr)
+    renderer_.change_pitch(static_cast<double>(at),
+                           renderer_.half_period_samples(current->divisor));
+  else
+    cursor_.in_run = false;
 }
 
 std::optional<double> ToneStream::held_at(const TonePlan& plan) const {

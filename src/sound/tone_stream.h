@@ -51,6 +51,9 @@ class ToneStream {
   // position() - index_of(m) samples later than before. Returns those samples.
   std::int64_t cut_back_to(double m);
   std::int64_t add_silence(std::int64_t frames);
+  // A stream started again where it stands (after sound was lost): `frames` of silence
+  // first, then the tone under way goes on (the stream now plays `frames` later).
+  void begin_again_after(std::int64_t frames, const TonePlan& plan);
 
   int rate_hz() const { return rate_hz_; }
   // The stream index of the next sample, and the same as a model position.

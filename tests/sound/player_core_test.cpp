@@ -215,7 +215,14 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
     EXPECT_NEAR(heard[i].frequency_hz / heard_pitch_hz(e.divisor), 1, 0.01);
     // A file is one timeline, whatever streams wrote it.
     const int stream = habit.unpaced ? 0 : listener.stream_at(heard[i].start_seconds * rate);
-    if (i > 0 && stream == stream_before) {
+    if (i > 0 && stream == stream_before && expected[i - 1].cut) {
+      // After a cut the stream goes on from M after what it had written past it: the
+      // silence is M's, and the stream runs later by what the cut tone played on.
+      const double heard_gap =
+          heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
+      const double planned_gap = (e.start - expected[i - 1].end) / rate;
+      EXPECT_NEAR(heard_gap, planned_gap, tolerance_seconds) << "silence after a cut as M has it";
+    } else if (i > 0 && stream == stream_before) {
       const double heard_step = heard[i].start_seconds - heard[i - 1].start_seconds;
       const double planned_step = (e.start - expected[i - 1].start) / rate;
       EXPECT_NEAR(heard_step, planned_step, tolerance_seconds) << "gap as M has it";
@@ -346,8 +353,13 @@ TEST(PlayerCoreSessions, APlayerLateByTensOfMillisecondsLosesNothing) {
             {plain(), 2, 0, 20 * ms, 30 * ms}});
 }
 
-TEST(PlayerCoreSessions, APlayerLateBy30To50MillisecondsLosesNothing) {
-  run_rows({{pulse_idle(), 3}, {pipewire_idle(1024), 3}, {plain(), 2}});
+// Silence is written only up to M, so the lead-in (40 ms) less a quarter period is what a
+// player may be late by while the stream rests in silence; in a tone it has the
+// write-ahead too.
+TEST(PlayerCoreSessions, APlayerLateByAlmostTheLeadInLosesNothing) {
+  run_rows({{pulse_idle(), 3, 0, 30 * ms, 34 * ms},
+            {pipewire_idle(1024), 3, 0, 30 * ms, 34 * ms},
+            {plain(), 2, 0, 30 * ms, 34 * ms}});
 }
 
 TEST(PlayerCoreSessions, ASlowOpeningShiftsTheFirstRunAsAWhole) {

@@ -87,11 +87,6 @@ void PlayerSession::player_step() {
     case State::playing:
       play();
       return;
-    case State::draining:
-      core_->drained();
-      after_look(drain_action_, -1);
-      after_carry_out(drain_action_);
-      return;
     case State::by_clock:
       time_by_clock();
       return;
@@ -152,6 +147,7 @@ PlayerLook PlayerSession::take_look(std::int64_t now, const PcmOutput::Levels& l
           .clock = control_.model_clock(),
           .tone_active = control_.schedule().timeline().tone_active(),
           .silence_count = control_.silence_count(),
+          .last_cut = control_.last_cut(),
           .levels = levels,
           .underruns = device_->underruns()};
 }
@@ -183,14 +179,11 @@ void PlayerSession::carry_out(const PlayerAction& action) {
     case PlayerAction::Device::leave:
       leave_device(action.leave_reason);
       return;
-    case PlayerAction::Device::drain:
-      // The drain blocks the player until the device has played what it holds.
-      device_->drain();
-      ++record_.drains;
-      drain_action_ = action;
-      state_ = State::draining;
-      next_ns_ = device_->drain_end_ns();
-      return;
+    case PlayerAction::Device::stop:
+      device_->drop();
+      ++record_.stops;
+      core_->stopped();
+      break;
     case PlayerAction::Device::drop: {
       device_->drop();
       ++record_.drops;

@@ -73,8 +73,8 @@ class PlayerSession : private ToneControl::Clock {
   struct Record {
     std::uint64_t looks = 0;
     std::uint64_t late_wakes = 0;
-    std::uint64_t drops = 0;  // the core's drops
-    std::uint64_t drains = 0;
+    std::uint64_t drops = 0;       // the core's drops
+    std::uint64_t stops = 0;       // streams stopped for quiet
     std::uint64_t underruns = 0;   // reported by the devices
     std::uint64_t lost_sound = 0;  // the cores' count
     std::uint64_t starts = 0;      // streams the cores began
@@ -90,7 +90,7 @@ class PlayerSession : private ToneControl::Clock {
   VirtualSoundDevice* device() { return device_.get(); }
 
  private:
-  enum class State { opening, waiting_for_tones, playing, draining, by_clock };
+  enum class State { opening, waiting_for_tones, playing, by_clock };
 
   void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
                   std::int64_t deadline_ns) override;
@@ -125,7 +125,6 @@ class PlayerSession : private ToneControl::Clock {
   std::int64_t next_ns_ = 0;  // the player's next step (-1: when notified)
   bool waiting_ = false;      // the player sleeps; a notice wakes it
   bool notified_ = false;     // a notice not yet used up
-  PlayerAction drain_action_;
   std::int64_t same_time_steps_ = 0;
   std::int64_t last_step_ns_ = -1;
   std::uint64_t wakes_ = 0;
