@@ -15,13 +15,15 @@
 
 namespace zolt {
 
-// About 20 ms periods in a buffer of about 80 ms: room enough for a player woken late
-// by a busy machine, short enough that the sound follows the program closely. Through a
-// sound server each period costs the player and the server's client thread a wake-up
-// (tens of microseconds each): 10 ms periods would double the CPU time of playing.
+// About 20 ms periods in a buffer of about 160 ms. The player keeps no more than the
+// lead-in and the write-ahead (65 ms) beyond what is heard, but through a sound server the
+// buffer also counts what the server holds, and a stream's start-up can hold it all: room
+// enough for both, so that the writes are never cut short by the buffer. Through a sound
+// server each period costs the player and the server's client thread a wake-up (tens of
+// microseconds each): 10 ms periods would double the CPU time of playing.
 inline constexpr int wanted_rate_hz = 48000;
 inline constexpr unsigned wanted_period_us = 20000;
-inline constexpr unsigned wanted_buffer_us = 80000;
+inline constexpr unsigned wanted_buffer_us = 160000;
 
 class AlsaPcmOutput : public PcmOutput {
  public:

@@ -20,6 +20,8 @@ constexpr std::int64_t least_lead_ns = 1'000'000;
 constexpr std::int64_t heard_margin_ns = 5'000'000;
 // Tones that ended this long before M are of no more use to a stream, however late it is.
 constexpr std::int64_t forget_after_ns = 1'000'000'000;
+// Further than any buffer: what the plan holds, whatever the write-ahead.
+constexpr double max_ahead_model = 1e9;
 
 double model_frames_of(std::int64_t ns) {
   return static_cast<double>(ns) * model_rate_hz / ns_per_second;
@@ -73,9 +75,14 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   const std::size_t room = look.levels.room;
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
   const std::size_t fits = std::min(renderable, room);
-  // Whatever may be written is written at every look (the pieces of silence decide only
-  // when to look): a look for something else never leaves the device short.
-  const std::size_t frames = fits;
+  // Written in pieces of a quarter period at least; less only of sound that is all the
+  // plan holds (a tone's end, held until M reaches it).
+  const bool all_known =
+      sound_known &&
+      renderable == stream_.renderable(plan, {.silence = m, .sound = m + max_ahead_model},
+                                       setup_.buffer_frames);
+  const std::size_t frames =
+      fits >= setup_.period_frames / 4 || (fits == renderable && all_known) ? fits : 0;
   const bool wants_room = renderable >= setup_.period_frames && room < setup_.period_frames;
   if (lost(look, wants_room, action)) return action;
   const bool heard = all_heard(look, plan);
@@ -161,6 +168,7 @@ void PlayerCore::follow(const PlayerLook& look, double m) {
   // No delay at all is no report (a server's first moments, a stream it never times): it
   // says nothing of what has been played.
   if (delay > 0) {
+    if (!reported_delay_) first_report_ns_ = now;
     reported_delay_ = true;
     if (written_ - delay > heard_) {
       heard_ = written_ - delay;
@@ -177,7 +185,7 @@ void PlayerCore::follow(const PlayerLook& look, double m) {
   if (setup_.unpaced || delay == 0 || started_ns_ < 0) return;
   const std::int64_t lead = stream_.index_of(m) - origin_ - heard_;
   if (lead < frames_of(least_lead_ns)) return;
-  rate_lock_.look(now, now - started_ns_, static_cast<double>(lead) / setup_.rate_hz);
+  rate_lock_.look(now, now - first_report_ns_, static_cast<double>(lead) / setup_.rate_hz);
   if (rate_lock_.locked())
     counts_.lead_frames =
         static_cast<std::int64_t>(std::llround(rate_lock_.measured_lead() * model_rate_hz));

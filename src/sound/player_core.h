@@ -160,6 +160,7 @@ class PlayerCore {
   std::int64_t taken_moved_ns_ = -1;
   bool heard_moved_ = false;          // the heard position has moved in this stream
   bool reported_delay_ = false;       // the stream has reported a delay
+  std::int64_t first_report_ns_ = 0;  // its first report of a delay
   std::int64_t started_ns_ = -1;      // its first write
   std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
   std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device

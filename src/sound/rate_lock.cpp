@@ -22,6 +22,7 @@ void RateLock::new_stream() {
   locked_ = false;
   sum_ = 0;
   count_ = 0;
+  offset_since_ns_ = -1;
 }
 
 void RateLock::reset() {
@@ -49,6 +50,10 @@ void RateLock::look(std::int64_t now_ns, std::int64_t since_start_ns, double lea
                          max_correction / integral_gain);
   correction_ = std::clamp(-(proportional * error + integral_gain * integral_), -max_correction,
                            max_correction);
+  if (std::abs(error) <= lasting_offset_seconds)
+    offset_since_ns_ = -1;
+  else if (offset_since_ns_ < 0)
+    offset_since_ns_ = now_ns;
 }
 
 void RateLock::moved(double seconds) {
@@ -63,7 +68,8 @@ void RateLock::shifted(double seconds) {
 }
 
 std::optional<double> RateLock::lasting_offset() const {
-  if (!locked_) return std::nullopt;
+  if (!locked_ || offset_since_ns_ < 0 || last_ns_ - offset_since_ns_ < lasting_ns)
+    return std::nullopt;
   const double offset = filtered_ - target_;
   if (std::abs(offset) <= lasting_offset_seconds) return std::nullopt;
   return offset;

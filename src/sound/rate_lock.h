@@ -6,7 +6,8 @@
 // that over an hour the device's buffer neither fills nor drains.
 //
 // A stream's lead is measured once its start-up is over (a sound server's first reports
-// are unreliable): the mean over half a second after the first half second. From then
+// are unreliable; PulseAudio's say nothing for up to half a second, then climb): the mean
+// over half a second, from half a second after the first report. From then
 // on, the lead filtered over a second is compared with it. The correction answers slowly
 // (a time constant of tens of seconds) and stays within +-max_correction, so the noise
 // of the reports never matters; a step in the lead that lasts (a server's own underrun)
@@ -26,15 +27,16 @@ class RateLock {
   static constexpr std::int64_t start_up_ns = 500'000'000;
   // The lead measured over this long after that.
   static constexpr std::int64_t measure_ns = 500'000'000;
-  // A filtered lead this far from the measured one is a lasting offset.
+  // A filtered lead this far from the measured one, this long, is a lasting offset.
   static constexpr double lasting_offset_seconds = 0.004;
+  static constexpr std::int64_t lasting_ns = 1'000'000'000;
 
   // A new stream: its lead is measured again. The correction is the device's and stays.
   void new_stream();
   // A new device: everything starts again.
   void reset();
 
-  // One look: `since_start_ns` after the stream's first write, the lead was
+  // One look: `since_start_ns` after the stream's first report of a delay, the lead was
   // `lead_seconds` (the model's position now, mapped into the stream, less the position
   // the device has played).
   void look(std::int64_t now_ns, std::int64_t since_start_ns, double lead_seconds);
@@ -61,6 +63,7 @@ class RateLock {
   double integral_ = 0;
   double correction_ = 0;
   std::int64_t last_ns_ = 0;
+  std::int64_t offset_since_ns_ = -1;  // the filtered lead has been off since then
 };
 
 }  // namespace zolt

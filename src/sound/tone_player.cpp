@@ -281,9 +281,9 @@ void TonePlayer::play() {
         std::lock_guard lock(control_.mutex());
         if (control_.schedule().plan().empty()) return;
       }
-      if (action.write_frames == 0 || action.device != PlayerAction::Device::keep)
-        wake_.wait_until(action.device == PlayerAction::Device::keep ? action.wake_at_ns
-                                                                     : monotonic_ns());
+      // After a write the core looks again at once, at the stream as it now stands.
+      if (action.write_frames == 0 && action.device == PlayerAction::Device::keep)
+        wake_.wait_until(action.wake_at_ns);
     }
   } catch (const PcmFailure& failure) {
     leave_device(failure.what());

@@ -353,13 +353,13 @@ TEST(PlayerCoreSessions, APlayerLateByTensOfMillisecondsLosesNothing) {
             {plain(), 2, 0, 20 * ms, 30 * ms}});
 }
 
-// Silence is written only up to M, so the lead-in (40 ms) less a quarter period is what a
-// player may be late by while the stream rests in silence; in a tone it has the
-// write-ahead too.
+// Silence is written only up to M, so the lead-in (40 ms) less a quarter period and a
+// little is what a player may be late by while the stream rests in silence; in a tone it
+// has the write-ahead too.
 TEST(PlayerCoreSessions, APlayerLateByAlmostTheLeadInLosesNothing) {
-  run_rows({{pulse_idle(), 3, 0, 30 * ms, 34 * ms},
-            {pipewire_idle(1024), 3, 0, 30 * ms, 34 * ms},
-            {plain(), 2, 0, 30 * ms, 34 * ms}});
+  run_rows({{pulse_idle(), 3, 0, 28 * ms, 32 * ms},
+            {pipewire_idle(1024), 3, 0, 28 * ms, 32 * ms},
+            {plain(), 2, 0, 28 * ms, 32 * ms}});
 }
 
 TEST(PlayerCoreSessions, ASlowOpeningShiftsTheFirstRunAsAWhole) {

@@ -39,6 +39,26 @@ bool told_apart(int a, int b, int rate_hz) {
   return std::abs(ha - hb) > same_pitch_samples + same_pitch_share * std::max(ha, hb);
 }
 
+// Tone i's length on the model's timeline: silence_tones (the abort key, a run's end)
+// cuts a tone sounding then where M was, M running with the clock since the last
+// queueing before it.
+double logged_length_seconds(const SessionLog& log, std::size_t i) {
+  const LoggedTone& t = log.tones[i];
+  const double start = t.starts_run ? std::floor(t.at) : t.previous_end;
+  const double end = start + t.length_seconds() * model_rate;
+  double cut = end;
+  for (const std::int64_t s : log.silences_ns) {
+    if (s < t.at_ns) continue;
+    const LoggedTone* before = &t;
+    for (std::size_t k = i; k < log.tones.size() && log.tones[k].at_ns <= s; ++k)
+      before = &log.tones[k];
+    const double m = before->at + static_cast<double>(s - before->at_ns) * model_rate / 1e9;
+    if (m > start && m < end) cut = std::min(cut, m);
+    break;
+  }
+  return (cut - start) / model_rate;
+}
+
 }  // namespace
 
 std::vector<HeardGroup> group_logged_tones(const SessionLog& log, int rate_hz) {
@@ -58,7 +78,7 @@ std::vector<HeardGroup> group_logged_tones(const SessionLog& log, int rate_hz) {
     HeardGroup& g = groups.back();
     ++g.tone_count;
     g.last_frequency = t.frequency;
-    g.logged_seconds += t.length_seconds();
+    g.logged_seconds += logged_length_seconds(log, i);
   }
   return groups;
 }
@@ -234,6 +254,35 @@ std::string HeardAgainstLog::table() const {
   return text;
 }
 
+namespace {
+
+// A group of joined tones whose pitches the measure cannot tell apart (a band's 1-cycle
+// steps) is one sound whose half-periods creep: the measure trims such a sound's ends by
+// a few half-periods. Its extent is read off the wave instead: from the first to the
+// last sample above half the level, near the piece the measure found.
+void extent_from_wave(HeardGroup& g, const std::vector<float>& samples, int rate_hz) {
+  if (g.tone_count < 2 || g.pieces != 1) return;
+  const double level = square_level(samples);
+  const double near = 0.005 * rate_hz;
+  const auto from = static_cast<std::size_t>(std::max(0.0, g.start_seconds * rate_hz - near));
+  const auto to =
+      std::min(samples.size(),
+               static_cast<std::size_t>((g.start_seconds + g.sound_seconds) * rate_hz + near));
+  std::size_t first = to, last = from;
+  for (std::size_t i = from; i < to; ++i)
+    if (std::abs(samples[i]) > level / 2) {
+      first = std::min(first, i);
+      last = i;
+    }
+  if (first >= last) return;
+  const double before = g.start_seconds;
+  g.start_seconds = static_cast<double>(first) / rate_hz;
+  g.sound_seconds = static_cast<double>(last + 1 - first) / rate_hz;
+  g.heard_gap_seconds -= before - g.start_seconds;
+}
+
+}  // namespace
+
 HeardAgainstLog compare_heard_with_log(const std::vector<float>& samples, int rate_hz,
                                        const SessionLog& log) {
   HeardAgainstLog result;
@@ -242,6 +291,7 @@ HeardAgainstLog compare_heard_with_log(const std::vector<float>& samples, int ra
   std::vector<std::pair<std::size_t, std::size_t>> spans;
   result.paired = pair_pieces(result.groups, result.heard, spans);
   result.jumps = find_jumps(samples, rate_hz, result.heard, spans);
+  for (HeardGroup& g : result.groups) extent_from_wave(g, samples, rate_hz);
   for (std::size_t i = 1; i < log.tones.size(); ++i) {
     const LoggedTone& a = log.tones[i - 1];
     const LoggedTone& b = log.tones[i];

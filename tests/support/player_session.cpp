@@ -220,8 +220,8 @@ void PlayerSession::after_carry_out(const PlayerAction& action) {
       return;
     }
   }
-  if (action.write_frames == 0 || action.device != PlayerAction::Device::keep)
-    sleep_player(action.device == PlayerAction::Device::keep ? action.wake_at_ns : now_ns_);
+  if (action.write_frames == 0 && action.device == PlayerAction::Device::keep)
+    sleep_player(action.wake_at_ns);
   else
     next_ns_ = now_ns_;
 }
