@@ -29,9 +29,9 @@
 
 #include <alsa/asoundlib.h>
 
+#include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
-#include "sound/square_renderer.h"
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 #include "sound/wake_signal.h"
 #include "support/helper_process.h"
 #include "support/recording_clock.h"

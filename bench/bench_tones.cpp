@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/fast_period_clock.h"
+#include "sound/render/fast_period_clock.h"
+#include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
-#include "sound/square_renderer.h"
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 #include "sound/wake_signal.h"
 #include "support/alias_measure.h"
 #include "support/pulse_server.h"

@@ -8,7 +8,7 @@
 
 #include "program_assembly.h"
 #include "program_options.h"
-#include "sound/pcm_device_list.h"
+#include "sound/device/pcm_device_list.h"
 
 int main(int argc, char** argv) {
   using namespace zolt;

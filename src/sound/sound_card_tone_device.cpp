@@ -1,6 +1,6 @@
 #include "sound/sound_card_tone_device.h"
 
-#include "sound/alsa_pcm_output.h"
+#include "sound/device/alsa_pcm_output.h"
 
 namespace zolt {
 

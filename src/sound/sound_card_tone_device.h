@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "sound/tone_control.h"
+#include "sound/player/tone_player.h"
+#include "sound/timeline/tone_control.h"
 #include "sound/tone_device.h"
-#include "sound/tone_player.h"
 #include "sound/wake_signal.h"
 
 namespace zolt {

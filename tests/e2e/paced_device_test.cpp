@@ -11,7 +11,7 @@
 #include <string>
 
 #include "e2e/session_support.h"
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 #include "sound/wake_signal.h"
 #include "support/sound_server.h"
 #include "support/temp_folder.h"

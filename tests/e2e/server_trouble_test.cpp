@@ -10,7 +10,7 @@
 
 #include "e2e/session_support.h"
 #include "e2e/sound_server_suite.h"
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 #include "sound/wake_signal.h"
 
 namespace zolt {

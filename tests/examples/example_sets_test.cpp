@@ -13,7 +13,7 @@
 #include "program/frequency_list.h"
 #include "sets/set_file.h"
 #include "shell/information_pages.h"
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 #include "support/temp_folder.h"
 #include "system/files_fixture.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/player_core.h"
-#include "sound/tone_control.h"
+#include "sound/player/player_core.h"
+#include "sound/timeline/tone_control.h"
 #include "support/virtual_sound_device.h"
 
 namespace zolt::testing {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/tone_control.h"
+#include "sound/render/tone_stream.h"
+#include "sound/timeline/tone_control.h"
 #include "sound/tone_device.h"
-#include "sound/tone_stream.h"
 
 namespace zolt::testing {
 

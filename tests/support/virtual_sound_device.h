@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/pcm_output.h"
+#include "sound/device/pcm_output.h"
 
 namespace zolt::testing {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "sound/tone_rules.h"
+#include "sound/timeline/tone_rules.h"
 
 namespace zolt::testing {
 namespace {

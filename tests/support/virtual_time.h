@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sound/day_clock.h"
+#include "sound/timeline/tone_rules.h"
 #include "sound/tone_device.h"
-#include "sound/tone_rules.h"
 
 namespace zolt::testing {
 

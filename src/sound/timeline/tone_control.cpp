@@ -1,0 +1,135 @@
+#include "sound/timeline/tone_control.h"
+
+#include <chrono>
+#include <utility>
+
+#include "sound/timeline/tone_rules.h"
+#include "sound/wake_signal.h"
+
+namespace zolt {
+namespace {
+
+class MonotonicClock : public ToneControl::Clock {
+ public:
+  std::int64_t now_ns() override { return monotonic_ns(); }
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                  std::int64_t deadline_ns) override {
+    if (deadline_ns < 0) {
+      changed.wait(lock);
+      return;
+    }
+    // steady_clock is CLOCK_MONOTONIC, the clock of monotonic_ns().
+    const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(deadline_ns)};
+    changed.wait_until(lock, at);
+  }
+};
+
+MonotonicClock monotonic_clock;
+
+class WakeOnExit {
+ public:
+  explicit WakeOnExit(const std::function<void()>& wake) : wake_(wake) {}
+  ~WakeOnExit() { wake_(); }
+  WakeOnExit(const WakeOnExit&) = delete;
+  WakeOnExit& operator=(const WakeOnExit&) = delete;
+
+ private:
+  const std::function<void()>& wake_;
+};
+
+}  // namespace
+
+ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
+                         Clock* clock)
+    : wake_player_(std::move(wake_player)),
+      ring_bell_(std::move(ring_bell)),
+      clock_(clock != nullptr ? clock : &monotonic_clock),
+      model_clock_(model_rate_hz, clock_->now_ns()) {}
+
+double ToneControl::advance(std::int64_t now_ns) {
+  const double m = model_clock_.at(now_ns);
+  if (schedule_.advance_to(m)) changed_.notify_all();
+  return m;
+}
+
+void ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
+                           const std::function<bool(const ToneTimeline&)>& counts_done,
+                           const std::function<bool()>& also_done) {
+  for (;;) {
+    const std::int64_t now = clock_->now_ns();
+    advance(now);
+    const bool counts = counts_done(schedule_.timeline());
+    if (counts && also_done()) return;
+    std::int64_t deadline = -1;
+    if (!counts) {
+      const auto at = schedule_.position_when(counts_done);
+      if (at) deadline = model_clock_.time_of(*at, now);
+    }
+    clock_->wait_until(lock, changed_, deadline);
+  }
+}
+
+void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
+  const DurationPlan plan = plan_duration(duration_ticks);
+  if (plan.silence) {
+    silence_tones();
+    return;
+  }
+  if (plan.n == 0) return;
+  // Declared first so that it runs last, after the lock is given back: the player
+  // learns of a queued tone at once.
+  const WakeOnExit wake(wake_player_);
+  std::unique_lock lock(mutex_);
+  wait_for(
+      lock, [](const ToneTimeline& t) { return t.caller_may_queue(); }, [] { return true; });
+  const ToneEntry entry{.divisor = pitch_divisor(frequency_hz),
+                        .length_periods = length_in_periods(plan.n)};
+  const std::int64_t now = clock_->now_ns();
+  const double m = model_clock_.at(now);
+  const double previous_end = schedule_.last_end();
+  const bool starts_run = schedule_.append(entry, m);
+  // A tone that has to wait for the device to open starts its count with the sound.
+  if (starts_run && stream_ == Stream::opening) model_clock_.hold(now);
+  heard_ = false;
+  if (queue_observer_)
+    queue_observer_(
+        {.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = now});
+}
+
+void ToneControl::beep() {
+  {
+    std::unique_lock lock(mutex_);
+    wait_for(
+        lock, [](const ToneTimeline& t) { return !t.tone_active(); },
+        [this] { return heard_ || stream_ == Stream::none; });
+  }
+  ring_bell_();
+}
+
+void ToneControl::silence_tones() {
+  {
+    std::lock_guard lock(mutex_);
+    const std::int64_t now = clock_->now_ns();
+    // What sounded up to M has been played; the rest is taken back.
+    last_cut_ = advance(now);
+    schedule_.cut_at(last_cut_);
+    // Nothing is left to wait for the device for: M goes on.
+    if (model_clock_.held()) model_clock_.run_from(now);
+    ++silence_count_;
+    heard_ = true;
+  }
+  changed_.notify_all();
+  wake_player_();
+}
+
+void ToneControl::set_heard(bool heard) {
+  heard_ = heard;
+  if (heard) changed_.notify_all();
+}
+
+void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer) {
+  std::lock_guard lock(mutex_);
+  queue_observer_ = std::move(observer);
+}
+
+}  // namespace zolt

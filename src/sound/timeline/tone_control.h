@@ -1,0 +1,102 @@
+#pragma once
+// The tone queue shared by the program's thread and the player: the three operations of
+// the tone device on the caller's side, and the lock under which the player follows the
+// sound device with the model's time.
+//
+// The counts of the queue are those of the PC's timeline at the model's time M
+// (ModelClock), laid out by ToneSchedule. Whoever looks advances them to M now: a caller
+// that must wait (the wait rule of play_tone, beep) works out when in M its condition
+// will hold and sleeps until the monotonic time when M gets there, so it is released at
+// that exact instant, not at the player's next look. Every change happens under one lock.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "sound/timeline/model_clock.h"
+#include "sound/timeline/tone_schedule.h"
+
+namespace zolt {
+
+// The model's samples: the rate of the timeline's positions, whatever the device's.
+inline constexpr int model_rate_hz = 48000;
+
+class ToneControl {
+ public:
+  // The time and the caller's waits: the monotonic clock and a condition variable, or a
+  // virtual clock in tests.
+  class Clock {
+   public:
+    virtual ~Clock() = default;
+    virtual std::int64_t now_ns() = 0;
+    // Waits until notified through `changed` or until `deadline_ns` (-1: no deadline);
+    // the lock is held on entry and on return.
+    virtual void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                            std::int64_t deadline_ns) = 0;
+  };
+
+  // What the player has to play the sound on: nothing (the tones are timed by the clock
+  // alone), a device still opening (a tone that starts a run holds M still until the
+  // device's first samples are written), or a device.
+  enum class Stream { none, opening, ready };
+
+  // What a queued tone met, for tests that compare the sound with the model's timeline.
+  struct Queued {
+    double at = 0;            // M when the tone was queued
+    double previous_end = 0;  // where the tone queued before it ends
+    bool starts_run = false;  // the device was off: the tone starts at `at`
+    std::int64_t at_ns = 0;   // the monotonic time of the queueing
+  };
+
+  // `wake_player` is called (without the lock) when the player should look again;
+  // `ring_bell` sends the bell. `clock` null: the monotonic clock.
+  ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
+              Clock* clock = nullptr);
+
+  // The device's operations (see ToneDevice).
+  void play_tone(std::int16_t frequency_hz, float duration_ticks);
+  void beep();
+  void silence_tones();
+
+  // --- The player's side: call with a lock on mutex() held. ---
+  std::mutex& mutex() { return mutex_; }
+  ToneSchedule& schedule() { return schedule_; }
+  ModelClock& model_clock() { return model_clock_; }
+  std::int64_t now_ns() { return clock_->now_ns(); }
+  // M at `now_ns`, with the counts advanced to it; waiters whose counts changed are
+  // released.
+  double advance(std::int64_t now_ns);
+  Stream stream() const { return stream_; }
+  void set_stream(Stream stream) { stream_ = stream; }
+  // Counts how often silence_tones ran: a change tells the player to cut its sound.
+  std::uint64_t silence_count() const { return silence_count_; }
+  // M when silence_tones last ran.
+  double last_cut() const { return last_cut_; }
+  // Whether the sound of every ended tone has been heard (beep waits for it).
+  bool heard() const { return heard_; }
+  void set_heard(bool heard);
+  void notify_waiters() { changed_.notify_all(); }
+  // Called under the lock each time a tone is queued (null: nothing).
+  void set_queue_observer(std::function<void(const Queued&)> observer);
+
+ private:
+  void wait_for(std::unique_lock<std::mutex>& lock,
+                const std::function<bool(const ToneTimeline&)>& counts_done,
+                const std::function<bool()>& also_done);
+
+  std::function<void()> wake_player_;
+  std::function<void()> ring_bell_;
+  Clock* clock_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  ModelClock model_clock_;
+  ToneSchedule schedule_{model_rate_hz};
+  Stream stream_ = Stream::opening;
+  std::uint64_t silence_count_ = 0;
+  double last_cut_ = 0;
+  bool heard_ = true;
+  std::function<void(const Queued&)> queue_observer_;
+};
+
+}  // namespace zolt

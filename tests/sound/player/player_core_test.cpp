@@ -1,0 +1,498 @@
+// The player's core on a virtual clock, against model devices that replay what the sound
+// servers were measured doing. Each session is a script of the program's calls (a run's
+// play_tone, status line and pause); what the virtual listener heard is measured and
+// compared with the model's timeline: every tone whole, every gap inside a stream as M has
+// it (a new stream may shift as a whole), nothing skipped or dropped, and each play_tone
+// released when the tone before it has one fast period left.
+#include "sound/player/player_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sound/timeline/tone_rules.h"
+#include "support/player_session.h"
+#include "support/tone_measure.h"
+
+namespace zolt {
+namespace {
+
+using testing::Listener;
+using testing::MeasuredTone;
+using testing::PlayerSession;
+using testing::SessionOptions;
+using testing::SoundHabit;
+using testing::ToneCall;
+
+constexpr double rate = 48000;
+constexpr double fast_period_samples = 2048.0 * rate / 1193182;
+constexpr double tolerance_seconds = 1e-4;
+constexpr std::int64_t ms = 1'000'000;
+// The write-ahead the core allows past M: a period of 20 ms and its margin.
+constexpr double write_ahead_seconds = 0.020 + 0.005;
+constexpr double lead_in_seconds = 0.040;
+
+// ---- Servers, as measured ----
+
+SoundHabit plain() {
+  return {.name = "a device that plays at once"};
+}
+
+SoundHabit pulse_idle() {
+  return {.name = "PulseAudio, sink idle",
+          .start_ns = {2 * ms, 8'500'000, 200'000, 5 * ms},
+          .latency_ns = 1 * ms,
+          .no_delay_for_ns = 3 * ms};
+}
+
+SoundHabit pulse_no_delay() {
+  return {.name = "PulseAudio, a stream with no delay report",
+          .start_ns = {4 * ms},
+          .latency_ns = 1 * ms,
+          .no_delay_report = true};
+}
+
+SoundHabit pulse_busy_sink(std::int64_t latency_ms) {
+  return {.name = "PulseAudio, another client at " + std::to_string(latency_ms) + " ms",
+          .start_ns = {(latency_ms + 2) * ms},
+          .latency_ns = latency_ms * ms,
+          .no_delay_for_ns = 3 * ms};
+}
+
+SoundHabit pipewire_idle(std::size_t quantum) {
+  return {.name = "PipeWire, quantum " + std::to_string(quantum),
+          .start_ns = {63 * ms, 57 * ms, 69 * ms},
+          .latency_ns = static_cast<std::int64_t>(quantum * 1e9 / rate),
+          .early_quantum_frames = quantum};
+}
+
+SoundHabit clock_off(double ppm) {
+  return {.name = "a clock " + std::to_string(static_cast<int>(ppm)) + " ppm off",
+          .start_ns = {5 * ms},
+          .latency_ns = 2 * ms,
+          .ppm = ppm};
+}
+
+SoundHabit file_plugin(bool tells) {
+  return {.name = tells ? "the file plugin" : "the file plugin behind one that hides it",
+          .unpaced = true,
+          .tells_unpaced = tells};
+}
+
+// ---- Sessions: the program's side ----
+
+struct Session {
+  const char* name;
+  std::function<void(PlayerSession&)> run;
+};
+
+// A status line takes the program this long.
+constexpr double status_seconds = 0.0003;
+
+void sweep(PlayerSession& s) {  // a continuous sweep of 10.3 ms tones
+  for (int i = 0; i < 40; ++i) {
+    s.play_tone(i % 2 == 0 ? 2000 : 3000, 0.2f);
+    s.pause(status_seconds);
+  }
+}
+
+void band(PlayerSession& s) {  // twenty 1/19 s tones, the run's pause shorter than a tone
+  for (int i = 0; i < 20; ++i) {
+    s.play_tone(i % 2 == 0 ? 1000 : 1500, 18.0f / 19);
+    s.pause(status_seconds + 0.02);
+  }
+}
+
+void pulsed(PlayerSession& s) {  // 20 ms bursts a quarter of a second apart
+  for (int i = 0; i < 8; ++i) {
+    s.play_tone(static_cast<std::int16_t>(1000 + 100 * i), 20 / 55.555f);
+    s.pause(status_seconds + 0.25);
+  }
+}
+
+void long_then_short(PlayerSession& s) {  // 1 s tones, then 0.05 s ones with 0.1 s pauses
+  s.play_tone(440, 18);
+  s.pause(status_seconds + 0.1);
+  s.play_tone(550, 18);
+  s.pause(status_seconds + 0.1);
+  for (int i = 0; i < 4; ++i) {
+    s.play_tone(i % 2 == 0 ? 660 : 990, 0.9f);
+    s.pause(status_seconds + 0.1);
+  }
+}
+
+void slash_after_short(PlayerSession& s) {  // "/" after a 0.05 s tone and the 0.1 s pause
+  s.play_tone(800, 0.9f);
+  s.pause(status_seconds + 0.1);
+  s.silence_tones();
+  s.pause(0.3);
+  s.play_tone(1200, 0.9f);  // the next run
+}
+
+void slash_in_a_long_tone(PlayerSession& s) {  // "/" cuts a tone that still sounds
+  s.play_tone(600, 18);
+  s.pause(status_seconds + 0.3);
+  s.silence_tones();
+  s.pause(0.3);
+  s.play_tone(900, 0.9f);
+}
+
+void quiet_then_tone(PlayerSession& s) {  // quiet of 3 s and more, then a new tone
+  s.play_tone(700, 3.6f);
+  s.pause(2.5);
+  s.play_tone(900, 3.6f);  // within the quiet time: the same stream
+  s.pause(3.6);
+  s.play_tone(1100, 3.6f);  // a new stream
+  s.pause(0.15);
+  s.play_tone(1300, 3.6f);
+}
+
+const Session sessions[] = {
+    {"continuous sweep", sweep},
+    {"band run", band},
+    {"pulsed bursts", pulsed},
+    {"long then short tones", long_then_short},
+    {"slash after a short tone", slash_after_short},
+    {"slash in a long tone", slash_in_a_long_tone},
+    {"quiet, then a tone", quiet_then_tone},
+};
+
+// ---- What was heard against the model's timeline ----
+
+struct Expected {
+  double start = 0;  // model samples
+  double end = 0;
+  std::uint16_t divisor = 0;
+  bool cut = false;  // ended by silence_tones
+  const ToneCall* call = nullptr;
+};
+
+std::vector<Expected> expected_tones(const PlayerSession& s) {
+  std::vector<Expected> out;
+  for (const ToneCall& call : s.calls()) {
+    if (!call.queued || call.taken_back || call.planned.end <= call.planned.start) continue;
+    const double full =
+        call.planned.start +
+        fast_period_samples * static_cast<double>(length_in_periods(plan_duration(call.ticks).n));
+    out.push_back({call.planned.start, call.planned.end, call.planned.divisor,
+                   call.planned.end < full - 0.5, &call});
+  }
+  return out;
+}
+
+void play_out(PlayerSession& s) {
+  // Long enough for every stream to be heard, drained and stopped.
+  s.pause(4.5);
+}
+
+// Everything the listener heard, checked; `skipped_ok` for sessions where sound was
+// really lost (then only what was heard is checked against the timeline).
+// `opened_s`: when the device opened; `late_s`: how late the player may wake.
+void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, double opened_s,
+                             double late_s) {
+  const Listener& listener = s.listener();
+  const std::vector<float> recording = listener.recording();
+  const std::vector<MeasuredTone> heard = testing::measure_tones(recording, 48000);
+  const std::vector<Expected> expected = expected_tones(s);
+  ASSERT_EQ(heard.size(), expected.size()) << "tones heard against tones played";
+  int stream_before = -2;
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    SCOPED_TRACE(::testing::Message()
+                 << "tone " << i << " heard at " << heard[i].start_seconds << " s");
+    const Expected& e = expected[i];
+    const double planned_length = (e.end - e.start) / rate;
+    if (e.cut) {
+      // What the device held up to M is heard; the cut lags by the write-ahead at most.
+      EXPECT_GE(heard[i].length_seconds, planned_length - tolerance_seconds);
+      EXPECT_LE(heard[i].length_seconds, planned_length + write_ahead_seconds);
+    } else {
+      EXPECT_NEAR(heard[i].length_seconds, planned_length, tolerance_seconds) << "whole";
+    }
+    EXPECT_NEAR(heard[i].frequency_hz / heard_pitch_hz(e.divisor), 1, 0.01);
+    // A file is one timeline, whatever streams wrote it.
+    const int stream = habit.unpaced ? 0 : listener.stream_at(heard[i].start_seconds * rate);
+    if (i > 0 && stream == stream_before && expected[i - 1].cut) {
+      // After a cut the stream goes on from M after what it had written past it: the
+      // silence is M's, and the stream runs later by what the cut tone played on.
+      const double heard_gap =
+          heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
+      const double planned_gap = (e.start - expected[i - 1].end) / rate;
+      EXPECT_NEAR(heard_gap, planned_gap, tolerance_seconds) << "silence after a cut as M has it";
+    } else if (i > 0 && stream == stream_before) {
+      const double heard_step = heard[i].start_seconds - heard[i - 1].start_seconds;
+      const double planned_step = (e.start - expected[i - 1].start) / rate;
+      EXPECT_NEAR(heard_step, planned_step, tolerance_seconds) << "gap as M has it";
+    }
+    if ((i == 0 || stream != stream_before) && stream >= 0 && !habit.unpaced) {
+      // The first sound of a stream: its start-up and the lead-in, no more.
+      const Listener::Stream& st = listener.streams()[static_cast<std::size_t>(stream)];
+      const double asked_s = std::max(static_cast<double>(e.call->returned_ns) * 1e-9, opened_s);
+      const double after_call = heard[i].start_seconds - asked_s * (1 + habit.ppm * 1e-6);
+      const double start_up = (st.heard_ns - static_cast<double>(st.first_write_ns)) * 1e-9;
+      EXPECT_LE(after_call, start_up + lead_in_seconds + late_s + 0.005)
+          << "first sound of a stream";
+    }
+    stream_before = stream;
+  }
+  std::size_t dropped = 0;
+  for (const Listener::Stream& st : listener.streams()) dropped += st.dropped_sound;
+  EXPECT_EQ(dropped, 0u) << "samples of sound written and dropped";
+}
+
+// play_tone's wait rule on M: a caller is held while (waiting OR left) is 2 or more. With
+// the last tone queued before it still waiting, that is until the tone sounding before
+// it has one fast period left; with that tone sounding, until it has one left itself;
+// the handler's fast period falls within a sample of that. A tone queued after the one
+// before it ended starts at M there and then; one queued before, at its end.
+void expect_releases_by_the_fast_period(const PlayerSession& s) {
+  const ToneCall* last = nullptr;
+  for (const ToneCall& call : s.calls()) {
+    if (!call.queued) continue;
+    SCOPED_TRACE(::testing::Message() << "play_tone at " << call.called_ns * 1e-9 << " s");
+    if (last != nullptr && !call.m_held) {
+      const double m = call.m_called;
+      const PlannedTone& t = last->planned;
+      const double target = m < t.start ? t.start - fast_period_samples
+                            : m < t.end ? t.end - fast_period_samples
+                                        : -1;
+      if (m < target) {
+        EXPECT_GE(call.m_returned, target - 1e-6) << "released early";
+        EXPECT_LE(call.m_returned, target + 1 + 1e-6) << "released late";
+      } else {
+        EXPECT_EQ(call.m_returned, m) << "held with no tone to wait for";
+      }
+      if (call.m_returned < t.end - 1) {
+        EXPECT_DOUBLE_EQ(call.planned.start, t.end) << "joins the tone before";
+      } else if (call.m_returned >= t.end + 1) {
+        EXPECT_EQ(call.planned.start, std::floor(call.m_returned)) << "starts at M";
+      }
+    }
+    if (!call.taken_back) last = &call;
+  }
+}
+
+// M runs by the clock: between two tones that each start a run, M moved as the clock did
+// (within the rate correction).
+void expect_m_runs_by_the_clock(const PlayerSession& s) {
+  const ToneCall* before = nullptr;
+  for (const ToneCall& call : s.calls()) {
+    if (!call.queued || !call.planned.starts_run || call.m_held) continue;
+    if (before != nullptr) {
+      const double by_m = (call.planned.start - before->planned.start) / rate;
+      const double by_clock = static_cast<double>(call.returned_ns - before->returned_ns) * 1e-9;
+      EXPECT_NEAR(by_m, by_clock, 2 / rate + 600e-6 * by_clock)
+          << "M between the runs at " << before->returned_ns * 1e-9 << " and "
+          << call.returned_ns * 1e-9 << " s";
+    }
+    before = &call;
+  }
+}
+
+void expect_nothing_lost(const PlayerSession& s) {
+  const PlayerSession::Record& r = s.record();
+  EXPECT_EQ(r.lost_sound, 0u);
+  EXPECT_EQ(r.drops, 0u);
+  EXPECT_EQ(r.underruns, 0u);
+  EXPECT_TRUE(r.left.empty()) << (r.left.empty() ? "" : r.left.front());
+  for (const Listener::Stream& st : s.listener().streams()) EXPECT_FALSE(st.underrun);
+}
+
+struct Row {
+  SoundHabit habit;
+  int late_every = 0;
+  std::int64_t open_ns = 0;
+  std::int64_t late_min_ns = 20 * ms;
+  std::int64_t late_max_ns = 50 * ms;
+};
+
+void run_rows(const std::vector<Row>& rows) {
+  for (const Row& row : rows)
+    for (const Session& session : sessions) {
+      SCOPED_TRACE(::testing::Message()
+                   << row.habit.name << ", opening in " << row.open_ns / ms << " ms, every "
+                   << row.late_every << "th wake-up late by " << row.late_min_ns / ms << " to "
+                   << row.late_max_ns / ms << " ms: " << session.name);
+      PlayerSession s({.habit = row.habit,
+                       .open_ns = row.open_ns,
+                       .late_every = row.late_every,
+                       .late_min_ns = row.late_min_ns,
+                       .late_max_ns = row.late_max_ns,
+                       .lateness = {}});
+      session.run(s);
+      play_out(s);
+      const double late_s = row.late_every > 0 ? static_cast<double>(row.late_max_ns) * 1e-9 : 0;
+      expect_heard_as_planned(s, row.habit, static_cast<double>(row.open_ns) * 1e-9, late_s);
+      expect_releases_by_the_fast_period(s);
+      expect_m_runs_by_the_clock(s);
+      expect_nothing_lost(s);
+    }
+}
+
+TEST(PlayerCoreSessions, EveryServerHabitPlaysEveryRunAsTheModelHasIt) {
+  run_rows({{plain()},
+            {pulse_idle()},
+            {pulse_no_delay()},
+            {pulse_busy_sink(10)},
+            {pulse_busy_sink(50)},
+            {pulse_busy_sink(200)},
+            {pipewire_idle(1024)},
+            {pipewire_idle(512)}});
+}
+
+TEST(PlayerCoreSessions, AClockAFewHundredPpmOffPlaysEveryRunAsTheModelHasIt) {
+  run_rows({{clock_off(300)}, {clock_off(-300)}});
+}
+
+TEST(PlayerCoreSessions, APlayerLateByTensOfMillisecondsLosesNothing) {
+  run_rows({{pulse_idle(), 3, 0, 20 * ms, 30 * ms},
+            {pipewire_idle(1024), 3, 0, 20 * ms, 30 * ms},
+            {plain(), 2, 0, 20 * ms, 30 * ms}});
+}
+
+// Silence is written only up to M, so the lead-in (40 ms) less a quarter period and a
+// little is what a player may be late by while the stream rests in silence; in a tone it
+// has the write-ahead too.
+TEST(PlayerCoreSessions, APlayerLateByAlmostTheLeadInLosesNothing) {
+  run_rows({{pulse_idle(), 3, 0, 28 * ms, 32 * ms},
+            {pipewire_idle(1024), 3, 0, 28 * ms, 32 * ms},
+            {plain(), 2, 0, 28 * ms, 32 * ms}});
+}
+
+TEST(PlayerCoreSessions, ASlowOpeningShiftsTheFirstRunAsAWhole) {
+  run_rows({{pulse_idle(), 0, 300 * ms}, {pipewire_idle(1024), 0, 1200 * ms}});
+}
+
+TEST(PlayerCoreSessions, AFileThroughTheNullPluginHoldsTheSessionAsMHasIt) {
+  run_rows({{file_plugin(true)}, {file_plugin(false)}});
+}
+
+// A long tone and a run of short ones around a server's trouble at 0.5 s.
+void tones_through_trouble(PlayerSession& s) {
+  s.play_tone(440, 36);  // 2 s
+  s.pause(0.1);
+  for (int i = 0; i < 10; ++i) {
+    s.play_tone(i % 2 == 0 ? 660 : 990, 0.9f);
+    s.pause(status_seconds + 0.1);
+  }
+}
+
+// A stall shorter than the loss time ends in a burst of catching up: nothing is lost,
+// nothing skipped, nothing dropped.
+TEST(PlayerCoreTrouble, AStallThatEndsInABurstOfCatchingUpLosesNothing) {
+  for (const std::int64_t stall_ms : {30, 80, 150}) {
+    SCOPED_TRACE(::testing::Message() << "stall of " << stall_ms << " ms");
+    SoundHabit habit = pulse_idle();
+    habit.stall_at_ns = 500 * ms;
+    habit.stall_ns = stall_ms * ms;
+    PlayerSession s({.habit = habit});
+    tones_through_trouble(s);
+    play_out(s);
+    EXPECT_EQ(s.record().lost_sound, 0u);
+    EXPECT_EQ(s.record().drops, 0u);
+    EXPECT_TRUE(s.record().left.empty());
+    expect_releases_by_the_fast_period(s);
+  }
+}
+
+// A server stopped (SIGSTOP) past the loss time: the sound is lost once and the stream
+// starts again where M is; past the leave time the device is left, the tones go on by
+// the clock, and the sound comes back at a tone that starts after it.
+TEST(PlayerCoreTrouble, AStoppedServerLosesTheSoundOnceAndTheToneTimingGoesOn) {
+  struct Case {
+    std::int64_t stall_ms;
+    bool left;
+  };
+  for (const Case c : {Case{400, false}, Case{1500, true}}) {
+    SCOPED_TRACE(::testing::Message() << "stopped for " << c.stall_ms << " ms");
+    SoundHabit habit = pulse_idle();
+    habit.stall_at_ns = 500 * ms;
+    habit.stall_ns = c.stall_ms * ms;
+    habit.catch_up = 1e9;  // a stopped server skips the time it missed
+    PlayerSession s({.habit = habit});
+    tones_through_trouble(s);
+    play_out(s);
+    EXPECT_GE(s.record().lost_sound, 1u);
+    EXPECT_EQ(!s.record().left.empty(), c.left);
+    expect_releases_by_the_fast_period(s);
+    expect_m_runs_by_the_clock(s);
+    // The last tones are heard again, whole.
+    const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NEAR(heard.back().length_seconds, 30 * fast_period_samples / rate, tolerance_seconds);
+  }
+}
+
+// One wake-up late by more than the device holds gives one underrun, and the stream
+// starts again at M with its lead-in: later wake-ups late by 10 ms lose nothing more.
+TEST(PlayerCoreTrouble, AfterOneUnderrunTheNewStreamHoldsItsLeadAgain) {
+  PlayerSession s(
+      {.habit = pulse_idle(), .lateness = [](std::uint64_t wake, std::int64_t) -> std::int64_t {
+         return wake == 20 ? 60 * ms : wake % 3 == 0 ? 10 * ms : 0;
+       }});
+  tones_through_trouble(s);
+  play_out(s);
+  EXPECT_EQ(s.record().underruns, 1u);
+  EXPECT_LE(s.record().lost_sound, 1u);
+  // The short tones after it are heard whole.
+  const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+  ASSERT_GE(heard.size(), 4u);
+  for (std::size_t i = heard.size() - 4; i < heard.size(); ++i)
+    EXPECT_NEAR(heard[i].length_seconds, 30 * fast_period_samples / rate, tolerance_seconds)
+        << "tone " << i;
+}
+
+// A device that dies: every call fails from then on. The device is left with its reason,
+// nothing more is heard, and the tones go on being timed by the clock.
+TEST(PlayerCoreTrouble, ADeviceThatDiesIsLeftAndTheTonesAreTimedByTheClock) {
+  SoundHabit habit = pipewire_idle(1024);
+  habit.dies_at_ns = 700 * ms;
+  PlayerSession s({.habit = habit});
+  tones_through_trouble(s);
+  play_out(s);
+  ASSERT_EQ(s.record().left.size(), 1u);
+  EXPECT_EQ(s.record().left[0], "the virtual device died");
+  EXPECT_EQ(s.core(), nullptr);
+  expect_releases_by_the_fast_period(s);
+  expect_m_runs_by_the_clock(s);
+  for (const Listener::Stream& st : s.listener().streams()) {
+    // The last sample heard (a first quantum's samples are heard before heard_ns).
+    const auto size = static_cast<double>(st.samples.size());
+    const auto early = static_cast<double>(st.early_frames);
+    const double last_ns = st.heard_ns + (size < early ? size - early : size) / rate * 1e9;
+    EXPECT_LE(last_ns, static_cast<double>(habit.dies_at_ns) + 1);
+  }
+}
+
+// A device whose clock is a few hundred ppm off, over ten minutes of tones: the lock
+// follows it, so the device's buffer neither fills nor drains and nothing is lost.
+TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrains) {
+  for (const double ppm : {300.0, -300.0}) {
+    SCOPED_TRACE(::testing::Message() << ppm << " ppm");
+    PlayerSession s({.habit = clock_off(ppm)});
+    std::int64_t least_held = -1;
+    for (int i = 0; i < 600; ++i) {
+      s.play_tone(i % 2 == 0 ? 500 : 700, 18);
+      s.pause(0.5);
+      if (i >= 60 && s.device() != nullptr) {
+        const std::size_t queued = s.device()->levels().queued;
+        least_held = least_held < 0 ? static_cast<std::int64_t>(queued)
+                                    : std::min(least_held, static_cast<std::int64_t>(queued));
+      }
+    }
+    EXPECT_EQ(s.record().lost_sound, 0u);
+    EXPECT_EQ(s.record().underruns, 0u);
+    EXPECT_LE(s.record().most_correction, RateLock::max_correction);
+    ASSERT_NE(s.core(), nullptr);
+    // The lead the lock holds: the lead-in and the start-up, within a few ms.
+    EXPECT_NEAR(s.core()->counts().lead_frames / rate, lead_in_seconds + 0.005, 0.004);
+    EXPECT_GT(least_held, 0);
+    EXPECT_NEAR(s.record().most_correction, std::abs(ppm) * 1e-6, 150e-6);
+  }
+}
+
+}  // namespace
+}  // namespace zolt
