@@ -118,12 +118,13 @@ TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
   const auto tones = testing::measure_tones(sound.samples, sound.rate_hz);
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_NEAR(tones[0].frequency_hz, 1193182.0 / 2386, 0.01);
-  // Cut half a second after the call (less the time the device took to open): what was
-  // written until the cut, each end the server's latency later, and no more than 20 ms
-  // after the call.
-  // The stream began with the silence of the lead (up to 41 ms) and the server's start-up
-  // time (up to a cycle on PipeWire) before the tone was heard.
-  EXPECT_LE(tones[0].length_seconds, written_seconds + 0.01);
+  // Cut half a second after the call (less the time the device took to open, which M
+  // waited for): the tone as M had it until the cut, and what was written past M then,
+  // the write-ahead at most (a period and 5 ms).
+  // The stream began with the silence of the lead-in and the server's start-up time
+  // before the tone was heard.
+  constexpr double write_ahead_seconds = 0.025;
+  EXPECT_LE(tones[0].length_seconds, written_seconds + write_ahead_seconds + 0.002);
   EXPECT_GE(tones[0].length_seconds, written_seconds - 0.12);
   EXPECT_LT(tones[0].length_seconds, 0.52);
   EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / 1491, 0.01);
