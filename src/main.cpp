@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
   ProgramAssembly assembly;
   assembly.arguments.assign(arguments.begin() + 1, arguments.end());
   assembly.open_device = [device = options.device] { return open_sound_card(device); };
+  assembly.wav_file = options.wav_file;
   return run_assembled_program(assembly);
 }

@@ -25,9 +25,11 @@ void tell(const std::string& notice) {
 // Everything between taking the terminal and giving it back. The session ignores SIGPIPE,
 // so that a reader of standard output that has gone (zolt | head) makes a write fail
 // rather than kill the program with the terminal still raw.
-void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session) {
+void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session,
+                     std::unique_ptr<WavFile> wav) {
   // The bell is the terminal's; the tone device rings it once the queued tones are heard.
   SoundCardToneDevice sound_card(assembly.open_device, [&session] { session.ring_bell(); });
+  if (wav) sound_card.record_to(std::move(wav));
   const std::unique_ptr<ToneDevice> front =
       assembly.tone_device ? assembly.tone_device(sound_card) : nullptr;
   ToneDevice& tones = front ? *front : sound_card;
@@ -81,10 +83,21 @@ void close_terminal(TerminalSession& session) {
 }
 
 int run_assembled_program(const ProgramAssembly& assembly) {
+  // Made before the terminal is taken, so that a file that cannot be written is said
+  // plainly, with no screen.
+  std::unique_ptr<WavFile> wav;
+  if (!assembly.wav_file.empty()) {
+    try {
+      wav = std::make_unique<WavFile>(assembly.wav_file, model_rate_hz);
+    } catch (const WavFileFailure& e) {
+      std::fprintf(stderr, "zolt: %s\n", e.what());
+      return 1;
+    }
+  }
   const std::unique_ptr<TerminalSession> session = open_terminal();
   if (!session) return 1;
   try {
-    run_on_terminal(assembly, *session);
+    run_on_terminal(assembly, *session, std::move(wav));
     return 0;
   } catch (const std::exception& e) {
     session->close();

@@ -21,6 +21,8 @@ struct ProgramAssembly {
   std::vector<std::string> arguments;
   // Opens the device the tones go to (ALSA's default unless chosen otherwise).
   TonePlayer::OpenDevice open_device = [] { return open_sound_card(); };
+  // Where the sitting is written as a WAV file (SittingRecording); empty: nowhere.
+  std::string wav_file;
   // What the program plays through, in front of the sound card's device (a device that
   // notes every call, in tests); the sound card's device itself when empty.
   std::function<std::unique_ptr<ToneDevice>(SoundCardToneDevice&)> tone_device;
@@ -34,7 +36,8 @@ struct ProgramAssembly {
 
 // Runs the program from its top until it ends, on the terminal, and gives the terminal
 // back; the notices of the terminal and the sound go to standard error last. Returns the
-// exit status: 0, or 1 when the terminal could not be used or the set-up failed.
+// exit status: 0, or 1 when the terminal could not be used, the WAV file could not be
+// made or the set-up failed.
 int run_assembled_program(const ProgramAssembly& assembly);
 
 // Opens the terminal session; when the terminal cannot be used, says why on standard

@@ -5,12 +5,16 @@
 namespace zolt {
 namespace {
 
+// The options that have no short form, numbered past every character.
+constexpr int wav_option = 0x100;
+
 // The long option of each short one, for the messages.
 constexpr option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"device", required_argument, nullptr, 'D'},
     {"list-devices", no_argument, nullptr, 'L'},
+    {"wav", required_argument, nullptr, wav_option},
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first argument that is no option; ":" missing values are told apart
@@ -19,6 +23,7 @@ constexpr char short_options[] = "+:hVD:L";
 
 std::string option_name(int short_name) {
   for (const option& o : long_options) {
+    if (o.val == short_name && short_name >= wav_option) return std::string("--") + o.name;
     if (o.val == short_name)
       return "-" + std::string(1, static_cast<char>(short_name)) + "/--" + o.name;
   }
@@ -73,6 +78,9 @@ ProgramOptions read_options(const std::vector<std::string>& arguments) {
       case 'D':
         options.device = optarg;
         break;
+      case wav_option:
+        options.wav_file = optarg;
+        break;
       case ':':
         options.action = ProgramOptions::Action::usage_error;
         options.usage_error = "zolt: " + option_name(optopt) + " needs a value; see zolt --help";
@@ -93,14 +101,17 @@ std::string usage_text() {
          "  -D, --device=NAME    play through the ALSA device NAME (default: default);\n"
          "                       none plays nothing and times the tones in silence\n"
          "  -L, --list-devices   list the ALSA devices and their descriptions\n"
+         "      --wav=FILE       write the sitting into FILE as the tones were timed (WAV,\n"
+         "                       48 kHz, 16-bit mono), from the first tone to the last\n"
          "  -h, --help           show this text and end\n"
          "  -V, --version        show the version and end\n"
          "\n"
          "Options are read up to the first argument that is none; every argument, options\n"
          "included, is passed unchanged to the program C.EXE that the menu's hidden answer\n"
          "88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
-         "Exit status: 0 at the end of the program, 1 when it could not start, 2 for an\n"
-         "option without its value. See zolt(1).\n";
+         "Exit status: 0 at the end of the program, 1 when it could not start (a FILE\n"
+         "that cannot be written among the reasons), 2 for an option without its value.\n"
+         "See zolt(1).\n";
 }
 
 std::string version_text() {

@@ -14,6 +14,8 @@ struct ProgramOptions {
   Action action = Action::run;
   // The ALSA PCM the tones go to; "none" plays nothing (the tones timed in silence).
   std::string device = "default";
+  // Where the sitting is written as a WAV file; empty: nowhere.
+  std::string wav_file;
   // For usage_error: the one line for standard error.
   std::string usage_error;
 };

@@ -12,6 +12,7 @@ struct OptionsCase {
   Action action;
   std::string device = "default";
   std::string usage_error = "";
+  std::string wav_file = "";
 };
 
 const OptionsCase cases[] = {
@@ -32,6 +33,9 @@ const OptionsCase cases[] = {
     // The first of help, version and the list wins.
     {{"-V", "-h"}, Action::version},
     {{"-h", "-V", "-L"}, Action::help},
+    {{"--wav", "sitting.wav"}, Action::run, "default", "", "sitting.wav"},
+    {{"--wav=s.wav", "-D", "none"}, Action::run, "none", "", "s.wav"},
+    {{"-D", "none", "--wav", "-x.wav"}, Action::run, "none", "", "-x.wav"},
     // zolt's own option without its value, wherever it stands among the options.
     {{"-D"}, Action::usage_error, "default", "zolt: -D/--device needs a value; see zolt --help"},
     {{"--device"},
@@ -42,6 +46,11 @@ const OptionsCase cases[] = {
      Action::usage_error,
      "default",
      "zolt: -D/--device needs a value; see zolt --help"},
+    {{"--wav"}, Action::usage_error, "default", "zolt: --wav needs a value; see zolt --help"},
+    {{"-D", "none", "--wav"},
+     Action::usage_error,
+     "none",
+     "zolt: --wav needs a value; see zolt --help"},
     // Options zolt does not know are passed over, for the program the hand-over starts.
     {{"-x"}, Action::run},
     {{"--frobnicate=3"}, Action::run},
@@ -64,12 +73,13 @@ TEST(ProgramOptions, ReadAsTheTableSays) {
     EXPECT_EQ(options.action, c.action);
     EXPECT_EQ(options.device, c.device);
     EXPECT_EQ(options.usage_error, c.usage_error);
+    EXPECT_EQ(options.wav_file, c.wav_file);
   }
 }
 
 TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
   const std::string usage = usage_text();
-  for (const char* option : {"-D, --device=NAME", "-L, --list-devices", "-h, --help",
+  for (const char* option : {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help",
                              "-V, --version", "ALSA_CARD", "C.EXE"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

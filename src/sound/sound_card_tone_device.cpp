@@ -43,7 +43,21 @@ void SoundCardToneDevice::silence_tones() {
 
 void SoundCardToneDevice::close() {
   parts_->control.silence_tones();
+  // The plan now ends at M: the file ends with the last tone's sound.
+  if (recording_) recording_->finish();
   parts_->player.stop();
+}
+
+void SoundCardToneDevice::record_to(std::unique_ptr<WavFile> file) {
+  recording_ = std::make_unique<SittingRecording>(parts_->control, std::move(file));
+  recording_->start();
+}
+
+std::string SoundCardToneDevice::closing_notice() const {
+  const std::string sound = parts_->player.closing_notice();
+  const std::string recording = recording_ ? recording_->closing_notice() : "";
+  if (sound.empty() || recording.empty()) return sound + recording;
+  return sound + "\n" + recording;
 }
 
 }  // namespace zolt

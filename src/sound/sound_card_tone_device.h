@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sound/player/tone_player.h"
+#include "sound/recording/sitting_recording.h"
 #include "sound/timeline/tone_control.h"
 #include "sound/tone_device.h"
 #include "sound/wake_signal.h"
@@ -29,13 +30,18 @@ class SoundCardToneDevice : public ToneDevice {
   void play_tone(std::int16_t frequency, float duration_ticks) override;
   void beep() override;
   void silence_tones() override;
-  // Silences the tones, stops the player and closes the sound device, for a process that
-  // is handed over to another program; no tone may be played after it.
+  // Silences the tones, finishes the recording, stops the player and closes the sound
+  // device, for a process that is handed over to another program; no tone may be played
+  // after it.
   void close();
+  // Writes the sitting into `file` from now on (SittingRecording), on a thread of its
+  // own; the file is finished by close().
+  void record_to(std::unique_ptr<WavFile> file);
 
   // The once-only plain-words notice for standard error at the end of the program
-  // (after the terminal has been restored); empty when the sound worked.
-  std::string closing_notice() const { return parts_->player.closing_notice(); }
+  // (after the terminal has been restored); empty when the sound and the recording
+  // worked.
+  std::string closing_notice() const;
   PlayerStats stats() const { return parts_->player.stats(); }
   // Tells `observer` (under the device's lock) of every tone queued: for tests that put
   // the sound beside the model's timeline.
@@ -53,6 +59,8 @@ class SoundCardToneDevice : public ToneDevice {
     TonePlayer player;
   };
   std::shared_ptr<Parts> parts_;
+  // Before the player's parts go, it is finished: it never outlives the tone queue.
+  std::unique_ptr<SittingRecording> recording_;
 };
 
 // The device name that opens no device: the tones are timed as when none can be opened,

@@ -49,7 +49,15 @@ ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()
 double ToneControl::advance(std::int64_t now_ns) {
   const double m = model_clock_.at(now_ns);
   if (schedule_.advance_to(m)) changed_.notify_all();
+  tell_run_end();
   return m;
+}
+
+void ToneControl::tell_run_end() {
+  const std::uint64_t ended = schedule_.last_run_end();
+  if (ended == run_end_told_) return;
+  run_end_told_ = ended;
+  if (plan_observer_ != nullptr) plan_observer_->run_ended(ended);
 }
 
 void ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
@@ -88,6 +96,11 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   const double m = model_clock_.at(now);
   const double previous_end = schedule_.last_end();
   const bool starts_run = schedule_.append(entry, m);
+  if (plan_observer_ != nullptr) {
+    // A run that ended at M ended before this tone was queued.
+    tell_run_end();
+    plan_observer_->planned(schedule_.plan().tones.back());
+  }
   // A tone that has to wait for the device to open starts its count with the sound.
   if (starts_run && stream_ == Stream::opening) model_clock_.hold(now);
   heard_ = false;
@@ -113,6 +126,7 @@ void ToneControl::silence_tones() {
     // What sounded up to M has been played; the rest is taken back.
     last_cut_ = advance(now);
     schedule_.cut_at(last_cut_);
+    if (plan_observer_ != nullptr) plan_observer_->cut(last_cut_);
     // Nothing is left to wait for the device for: M goes on.
     if (model_clock_.held()) model_clock_.run_from(now);
     ++silence_count_;
@@ -130,6 +144,12 @@ void ToneControl::set_heard(bool heard) {
 void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer) {
   std::lock_guard lock(mutex_);
   queue_observer_ = std::move(observer);
+}
+
+void ToneControl::set_plan_observer(PlanObserver* observer) {
+  std::lock_guard lock(mutex_);
+  plan_observer_ = observer;
+  run_end_told_ = schedule_.last_run_end();
 }
 
 }  // namespace zolt

@@ -49,6 +49,19 @@ class ToneControl {
     std::int64_t at_ns = 0;   // the monotonic time of the queueing
   };
 
+  // What the plan of the sound goes through, told under the lock as it happens, in order:
+  // a recording of the sitting keeps a plan of its own from it.
+  class PlanObserver {
+   public:
+    virtual ~PlanObserver() = default;
+    // A tone queued, as the schedule laid it out.
+    virtual void planned(const PlannedTone& tone) = 0;
+    // The device went off by itself at the end of the tone of `serial`.
+    virtual void run_ended(std::uint64_t serial) = 0;
+    // silence_tones at M = `m` (ToneSchedule::cut_at).
+    virtual void cut(double m) = 0;
+  };
+
   // `wake_player` is called (without the lock) when the player should look again;
   // `ring_bell` sends the bell. `clock` null: the monotonic clock.
   ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
@@ -79,11 +92,15 @@ class ToneControl {
   void notify_waiters() { changed_.notify_all(); }
   // Called under the lock each time a tone is queued (null: nothing).
   void set_queue_observer(std::function<void(const Queued&)> observer);
+  // Tells `observer` of the plan's changes from now on (null: no one). Takes the lock.
+  void set_plan_observer(PlanObserver* observer);
 
  private:
   void wait_for(std::unique_lock<std::mutex>& lock,
                 const std::function<bool(const ToneTimeline&)>& counts_done,
                 const std::function<bool()>& also_done);
+  // Tells the plan's observer of a run the handler has ended since it was last told.
+  void tell_run_end();
 
   std::function<void()> wake_player_;
   std::function<void()> ring_bell_;
@@ -97,6 +114,8 @@ class ToneControl {
   double last_cut_ = 0;
   bool heard_ = true;
   std::function<void(const Queued&)> queue_observer_;
+  PlanObserver* plan_observer_ = nullptr;
+  std::uint64_t run_end_told_ = 0;
 };
 
 }  // namespace zolt

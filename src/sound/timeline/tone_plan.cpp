@@ -1,5 +1,7 @@
 #include "sound/timeline/tone_plan.h"
 
+#include <algorithm>
+
 namespace zolt {
 
 const PlannedTone* TonePlan::find(std::uint64_t serial) const {
@@ -11,6 +13,14 @@ const PlannedTone* TonePlan::first_from(std::uint64_t serial) const {
   for (const PlannedTone& tone : tones)
     if (tone.serial >= serial) return &tone;
   return nullptr;
+}
+
+void TonePlan::cut_at(double m) {
+  while (!tones.empty() && tones.back().start >= m) tones.pop_back();
+  if (!tones.empty()) {
+    tones.back().end = std::min(tones.back().end, m);
+    tones.back().ends_run = true;
+  }
 }
 
 }  // namespace zolt

@@ -28,6 +28,9 @@ struct TonePlan {
   // The first tone whose serial is `serial` or later, or null.
   const PlannedTone* first_from(std::uint64_t serial) const;
   bool empty() const { return tones.empty(); }
+  // silence_tones at model position `m`: the tone sounding at `m` ends there and the device
+  // goes off; the tones that had not begun by `m` are taken back.
+  void cut_at(double m);
 };
 
 }  // namespace zolt

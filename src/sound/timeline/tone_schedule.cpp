@@ -34,7 +34,11 @@ bool ToneSchedule::advance_to(double m) {
     const bool could_queue = timeline_.caller_may_queue();
     const FastPeriodStep step = timeline_.on_fast_period();
     ++next_tick_;
-    if (step == FastPeriodStep::switched_off && !plan_.empty()) plan_.tones.back().ends_run = true;
+    if (step == FastPeriodStep::switched_off) {
+      // The device goes off only once the queue is empty: at the end of the last tone.
+      last_run_end_ = next_serial_ - 1;
+      if (!plan_.empty()) plan_.tones.back().ends_run = true;
+    }
     changed =
         changed || step != FastPeriodStep::goes_on || timeline_.caller_may_queue() != could_queue;
   }
@@ -68,12 +72,7 @@ bool ToneSchedule::append(ToneEntry entry, double m) {
 
 void ToneSchedule::cut_at(double m) {
   timeline_.clear();
-  std::vector<PlannedTone>& tones = plan_.tones;
-  while (!tones.empty() && tones.back().start >= m) tones.pop_back();
-  if (!tones.empty()) {
-    tones.back().end = std::min(tones.back().end, m);
-    tones.back().ends_run = true;
-  }
+  plan_.cut_at(m);
   last_end_ = std::min(last_end_, m);
 }
 

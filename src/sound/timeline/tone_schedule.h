@@ -50,6 +50,9 @@ class ToneSchedule {
   // The end of the last tone queued, or 0 when none ever was.
   double last_end() const { return last_end_; }
   std::uint64_t next_serial() const { return next_serial_; }
+  // The serial of the last tone at whose end the device went off by itself (the handler
+  // switched it off), or 0 when none has yet.
+  std::uint64_t last_run_end() const { return last_run_end_; }
 
  private:
   // Where fast period k of the run begins, and the M at which the handler runs for it.
@@ -64,6 +67,7 @@ class ToneSchedule {
   TonePlan plan_;
   std::uint64_t next_serial_ = 1;
   double last_end_ = 0;
+  std::uint64_t last_run_end_ = 0;
 };
 
 }  // namespace zolt

@@ -1,0 +1,85 @@
+#pragma once
+// The sitting written to a WAV file as the PC's timeline has it: from the first tone's
+// start to the last tone's end, every tone and every silence between (the time at the
+// menu included), made by the player's own renderer from the model's time M, not taken
+// from what the device was given. So the file holds the sound exactly as the model timed
+// it, whatever the device did (or with no device at all).
+//
+// It keeps a plan of its own, told of every change of the timeline's plan under
+// ToneControl's lock (ToneControl::PlanObserver), and a writer thread of its own that
+// wakes every 75 ms, copies that plan under the lock and renders it outside the lock up
+// to M. Silence is only counted, and written once a sound follows it: no silence is
+// written before the first tone or after the last one, and a long wait at the menu costs
+// nothing until it ends. The file is readable after every write (WavFile).
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/recording/pcm16_dither.h"
+#include "sound/recording/wav_file.h"
+#include "sound/render/tone_stream.h"
+#include "sound/timeline/tone_control.h"
+
+namespace zolt {
+
+class SittingRecording : private ToneControl::PlanObserver {
+ public:
+  // Follows `control` into `file` from now on.
+  SittingRecording(ToneControl& control, std::unique_ptr<WavFile> file);
+  // Finishes the file.
+  ~SittingRecording() override;
+  SittingRecording(const SittingRecording&) = delete;
+  SittingRecording& operator=(const SittingRecording&) = delete;
+
+  // Starts the writer thread.
+  void start();
+  // Writes what the model's time has passed (the writer thread's step; tests call it
+  // themselves on a virtual clock, without the thread).
+  void write_up_to_now();
+  // Stops the writer and finishes the file at the sounded end of the last tone: call it
+  // after silence_tones, which ends the plan at M. Later calls do nothing.
+  void finish();
+
+  // A plain-words line for standard error when the file could not be written to the end
+  // (the disk full, say); empty otherwise.
+  std::string closing_notice() const;
+
+ private:
+  void planned(const PlannedTone& tone) override;
+  void run_ended(std::uint64_t serial) override;
+  void cut(double m) override;
+
+  void run();
+  // Renders `plan` up to M = `m`; at the end, also every step's tail after it.
+  void render_to(const TonePlan& plan, double m);
+  void render_tail(const TonePlan& plan);
+  void take(const float* samples, std::size_t count);
+  void flush_written();
+
+  ToneControl& control_;
+  std::unique_ptr<WavFile> file_;
+  // Guarded by control_'s lock: the plan as the timeline has told it.
+  TonePlan plan_;
+
+  // The writer's own (the writer thread, or finish() after it has stopped).
+  ToneStream stream_;
+  bool begun_ = false;
+  std::int64_t silence_held_ = 0;  // samples of silence not yet written
+  Pcm16Dither dither_;
+  std::vector<float> rendered_;
+  std::vector<std::int16_t> written_;
+  std::string failure_;
+
+  std::mutex thread_mutex_;
+  std::condition_variable stop_changed_;
+  bool stopping_ = false;
+  bool finished_ = false;
+  std::thread writer_;
+};
+
+}  // namespace zolt
