@@ -32,10 +32,10 @@ bool writes_a_file(snd_pcm_t* pcm, const std::string& chain) {
   return snd_pcm_type(pcm) == SND_PCM_TYPE_FILE || chain.find("File PCM") != std::string::npos;
 }
 
-// ALSA's null plugin takes every sample at once; so does the file plugin over it.
+// ALSA's null plugin takes every sample at once, and so does any chain that ends in it (the
+// file plugin, plug); the file plugin over a sound card or a server is paced by it.
 bool takes_samples_at_once(snd_pcm_t* pcm, const std::string& chain) {
-  return snd_pcm_type(pcm) == SND_PCM_TYPE_NULL || writes_a_file(pcm, chain) ||
-         chain.find("Null PCM") != std::string::npos;
+  return snd_pcm_type(pcm) == SND_PCM_TYPE_NULL || chain.find("Null PCM") != std::string::npos;
 }
 
 }  // namespace
