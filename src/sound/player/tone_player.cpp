@@ -151,6 +151,11 @@ bool TonePlayer::take_device(std::int64_t deadline_ns, std::int64_t late_start) 
     if (history_.open_failure.empty()) history_.open_failure = failure;
   }
   if (!device) return false;
+  // The program is ending: a device opened now is of no more use.
+  if (stopping_) {
+    close_in_background(std::move(device));
+    return false;
+  }
   output_ = std::move(device);
   if (left_at_ns_ >= 0) {
     // The sound comes back at the next tone that starts.

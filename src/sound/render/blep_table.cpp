@@ -51,8 +51,10 @@ struct Kernel {
 }  // namespace
 
 std::shared_ptr<const BlepTable> BlepTable::for_rate(int rate_hz) {
-  static std::mutex mutex;
-  static std::map<int, std::shared_ptr<const BlepTable>> tables;
+  // Never destroyed: a player thread still at work while the process ends (held in a
+  // call by a stopped sound server) may make a renderer after the static destructors ran.
+  static auto& mutex = *new std::mutex;
+  static auto& tables = *new std::map<int, std::shared_ptr<const BlepTable>>;
   std::lock_guard lock(mutex);
   auto& table = tables[rate_hz];
   if (!table) table = std::make_shared<const BlepTable>(rate_hz);
