@@ -20,6 +20,8 @@ constexpr std::int64_t least_lead_ns = 1'000'000;
 constexpr std::int64_t heard_margin_ns = 5'000'000;
 // Tones that ended this long before M are of no more use to a stream, however late it is.
 constexpr std::int64_t forget_after_ns = 1'000'000'000;
+// The rest in silence after which what a cut left the stream behind M is taken back.
+constexpr std::int64_t cut_rest_ns = 250'000'000;
 // Further than any buffer: what the plan holds, whatever the write-ahead.
 constexpr double max_ahead_model = 1e9;
 
@@ -71,6 +73,7 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   follow(look, m);
   limits_ = {.silence = m, .sound = m + to_model(write_ahead_)};
   take_up_offset(plan, m);
+  take_back_cut_shift(look, plan, m);
   const std::size_t renderable = stream_.renderable(plan, limits_, setup_.buffer_frames);
   const std::size_t room = look.levels.room;
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
@@ -123,6 +126,7 @@ bool PlayerCore::begin(const PlayerLook& look, const TonePlan& plan, PlayerActio
 
 void PlayerCore::start_stream(std::int64_t now_ns) {
   origin_ = stream_.position();
+  cut_shift_ = 0;
   written_ = heard_ = taken_ = 0;
   started_ns_ = -1;
   moved_ns_ = quiet_since_ns_ = now_ns;
@@ -151,7 +155,19 @@ void PlayerCore::cut_at(double cut, const TonePlan& plan) {
     if (tone.starts_run && tone.serial >= stream_.next_serial()) to = std::min(to, tone.start);
   const std::int64_t back = stream_.cut_back_to(to);
   origin_ -= back;
+  cut_shift_ += back;
   rate_lock_.shifted(static_cast<double>(back) / setup_.rate_hz);
+}
+
+// What a cut left the stream behind M is taken back once the stream has rested in
+// silence for a while with nothing to play (the user back at the menu): a tone queued
+// soon after the cut keeps M's silence, and cut after cut never adds up.
+void PlayerCore::take_back_cut_shift(const PlayerLook& look, const TonePlan& plan, double m) {
+  if (cut_shift_ == 0 || look.tone_active || look.now_ns - quiet_since_ns_ < cut_rest_ns) return;
+  const std::int64_t moved = stream_.leave_out_silence(cut_shift_, plan, m);
+  origin_ += moved;
+  cut_shift_ -= moved;
+  rate_lock_.shifted(-static_cast<double>(moved) / setup_.rate_hz);
 }
 
 void PlayerCore::follow(const PlayerLook& look, double m) {

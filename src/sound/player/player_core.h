@@ -130,6 +130,7 @@ class PlayerCore {
   void start_stream(std::int64_t now_ns);
   void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
   void cut_at(double cut, const TonePlan& plan);
+  void take_back_cut_shift(const PlayerLook& look, const TonePlan& plan, double m);
   void follow(const PlayerLook& look, double m);
   bool lost(const PlayerLook& look, bool wants_room, PlayerAction& action);
   void take_up_offset(const TonePlan& plan, double m);
@@ -153,10 +154,11 @@ class PlayerCore {
   ToneStream::Limits limits_;
 
   bool running_ = false;
-  std::int64_t origin_ = 0;   // the stream index of the device's first sample
-  std::int64_t written_ = 0;  // frames written to this stream
-  std::int64_t heard_ = 0;    // frames of it heard
-  std::int64_t taken_ = 0;    // frames of it the device has taken from its buffer
+  std::int64_t origin_ = 0;     // the stream index of the device's first sample
+  std::int64_t cut_shift_ = 0;  // frames the stream runs behind M since cuts
+  std::int64_t written_ = 0;    // frames written to this stream
+  std::int64_t heard_ = 0;      // frames of it heard
+  std::int64_t taken_ = 0;      // frames of it the device has taken from its buffer
   std::int64_t taken_moved_ns_ = -1;
   bool heard_moved_ = false;          // the heard position has moved in this stream
   bool reported_delay_ = false;       // the stream has reported a delay

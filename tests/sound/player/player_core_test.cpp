@@ -216,12 +216,16 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
     // A file is one timeline, whatever streams wrote it.
     const int stream = habit.unpaced ? 0 : listener.stream_at(heard[i].start_seconds * rate);
     if (i > 0 && stream == stream_before && expected[i - 1].cut) {
-      // After a cut the stream goes on from M after what it had written past it: the
-      // silence is M's, and the stream runs later by what the cut tone played on.
+      // After a cut the stream goes on from M after what it had written past it (the cut
+      // tone plays on by that much, the write-ahead at most). A tone soon after keeps M's
+      // silence; once the stream has rested a while, the stream takes that lag back in
+      // the silence, which is then shorter by it.
       const double heard_gap =
           heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
       const double planned_gap = (e.start - expected[i - 1].end) / rate;
-      EXPECT_NEAR(heard_gap, planned_gap, tolerance_seconds) << "silence after a cut as M has it";
+      EXPECT_LE(heard_gap, planned_gap + tolerance_seconds) << "silence after a cut";
+      EXPECT_GE(heard_gap, planned_gap - write_ahead_seconds - tolerance_seconds)
+          << "silence after a cut";
     } else if (i > 0 && stream == stream_before) {
       const double heard_step = heard[i].start_seconds - heard[i - 1].start_seconds;
       const double planned_step = (e.start - expected[i - 1].start) / rate;
