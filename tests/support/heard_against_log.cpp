@@ -261,20 +261,32 @@ namespace {
 // a few half-periods. Its extent is read off the wave instead: from the first to the
 // last sample above half the level, near the piece the measure found.
 void extent_from_wave(HeardGroup& g, const std::vector<float>& samples, int rate_hz) {
-  if (g.tone_count < 2 || g.pieces != 1) return;
+  if (g.tone_count < 2 || g.pieces != 1 || samples.empty()) return;
   const double level = square_level(samples);
-  const double near = 0.005 * rate_hz;
-  const auto from = static_cast<std::size_t>(std::max(0.0, g.start_seconds * rate_hz - near));
-  const auto to =
-      std::min(samples.size(),
-               static_cast<std::size_t>((g.start_seconds + g.sound_seconds) * rate_hz + near));
-  std::size_t first = to, last = from;
-  for (std::size_t i = from; i < to; ++i)
-    if (std::abs(samples[i]) > level / 2) {
-      first = std::min(first, i);
-      last = i;
+  // The sound reaches as far as the wave is loud with no silence in between: silence is
+  // the wave below a quarter of the level for 0.2 ms (as the measure has it).
+  const auto quiet_run = static_cast<std::size_t>(0.0002 * rate_hz);
+  const auto loud = [&](std::size_t i) { return std::abs(samples[i]) > level / 4; };
+  const auto reach = [&](std::size_t from, int step) {
+    std::size_t last_loud = from, quiet = 0;
+    for (std::size_t i = from; i < samples.size() && quiet < quiet_run;
+         i = static_cast<std::size_t>(static_cast<long long>(i) + step)) {
+      if (loud(i)) {
+        last_loud = i;
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+      if (i == 0 && step < 0) break;
     }
-  if (first >= last) return;
+    return last_loud;
+  };
+  const auto inside_from = static_cast<std::size_t>(g.start_seconds * rate_hz) + 1;
+  const auto inside_to = std::min(
+      samples.size() - 1, static_cast<std::size_t>((g.start_seconds + g.sound_seconds) * rate_hz));
+  if (inside_from >= inside_to) return;
+  const std::size_t first = reach(inside_from, -1);
+  const std::size_t last = reach(inside_to, +1);
   const double before = g.start_seconds;
   g.start_seconds = static_cast<double>(first) / rate_hz;
   g.sound_seconds = static_cast<double>(last + 1 - first) / rate_hz;
