@@ -117,10 +117,6 @@ void VirtualSoundDevice::check_alive() {
 void VirtualSoundDevice::update() {
   if (!in_stream_ || habit_.unpaced) return;
   const double heard = heard_at(device_time(static_cast<double>(now_())));
-  if (draining_) {
-    if (heard >= static_cast<double>(written_)) end_stream(written_, false);
-    return;
-  }
   // The device wanted a sample that was never written: it stops (ALSA's underrun).
   if (heard > static_cast<double>(written_) + 1) {
     ++underruns_;
@@ -134,7 +130,6 @@ void VirtualSoundDevice::begin_stream(std::int64_t now) {
       starts.empty() ? 0 : starts[std::min<std::size_t>(streams_started_, starts.size() - 1)];
   ++streams_started_;
   in_stream_ = true;
-  draining_ = false;
   written_ = 0;
   // A stream begun before a stall plays through it and catches up after; one begun in
   // it starts when the server goes on.
@@ -160,7 +155,6 @@ void VirtualSoundDevice::end_stream(std::int64_t heard, bool underrun) {
   s.underrun = underrun;
   file_position_ = s.position + static_cast<std::int64_t>(keep);
   in_stream_ = false;
-  draining_ = false;
   written_ = 0;
 }
 
@@ -203,21 +197,6 @@ void VirtualSoundDevice::drop() {
   ++drops_;
   if (in_stream_) end_stream(habit_.unpaced ? written_ : heard_frames(), false);
   running_ = false;
-}
-
-void VirtualSoundDevice::drain() {
-  check_alive();
-  update();
-  running_ = false;
-  drain_end_ns_ = now_();
-  if (!in_stream_) return;
-  if (habit_.unpaced) {
-    end_stream(written_, false);
-    return;
-  }
-  drain_end_ns_ = std::max(now_(), static_cast<std::int64_t>(std::ceil(device_time_inverse(
-                                       time_heard(static_cast<double>(written_))))));
-  draining_ = true;
 }
 
 }  // namespace zolt::testing

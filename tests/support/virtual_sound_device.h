@@ -92,13 +92,10 @@ class VirtualSoundDevice : public PcmOutput {
   Levels levels() override;
   void write(const float* samples, std::size_t frames) override;
   void drop() override;
-  void drain() override;
   bool running() const override { return running_; }
   bool unpaced() const override { return habit_.unpaced && habit_.tells_unpaced; }
   std::uint64_t underruns() const override { return underruns_; }
 
-  // When a drain asked for now ends: the last sample heard.
-  std::int64_t drain_end_ns() const { return drain_end_ns_; }
   // The most that the device held (written and not heard) at a write, in frames.
   std::int64_t most_held_frames() const { return most_held_; }
   std::uint64_t drops() const { return drops_; }
@@ -106,7 +103,7 @@ class VirtualSoundDevice : public PcmOutput {
 
  private:
   void check_alive();
-  // Brings the stream up to now: what has been heard, an underrun, a drain's end.
+  // Brings the stream up to now: what has been heard, an underrun.
   void update();
   double rate() const;  // samples per virtual nanosecond
   // The device's own time at `t`: stands still in a stall and catches up after it.
@@ -128,13 +125,11 @@ class VirtualSoundDevice : public PcmOutput {
   std::function<std::int64_t()> now_;
   Listener& listener_;
   bool running_ = false;
-  bool draining_ = false;
   bool in_stream_ = false;  // a stream has begun and not ended (ALSA: running, not prepared)
   std::int64_t written_ = 0;
   double start_ns_ = 0;             // the stream's sample 0 on its steady line (device time)
   bool through_stall_ = false;      // the stream was under way when the stall began
   std::int64_t file_position_ = 0;  // unpaced: where the next stream goes
-  std::int64_t drain_end_ns_ = -1;
   std::uint64_t underruns_ = 0;
   std::uint64_t drops_ = 0;
   std::uint64_t streams_started_ = 0;

@@ -176,10 +176,4 @@ void AlsaPcmOutput::drop() {
   running_ = false;
 }
 
-void AlsaPcmOutput::drain() {
-  snd_pcm_drain(pcm_);
-  snd_pcm_prepare(pcm_);
-  running_ = false;
-}
-
 }  // namespace zolt

@@ -42,7 +42,6 @@ class AlsaPcmOutput : public PcmOutput {
   Levels levels() override;
   void write(const float* samples, std::size_t frames) override;
   void drop() override;
-  void drain() override;
   bool running() const override { return running_; }
   std::uint64_t underruns() const override { return underruns_; }
   bool unpaced() const override { return unpaced_; }

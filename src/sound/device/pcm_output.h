@@ -42,9 +42,7 @@ class PcmOutput {
   virtual void write(const float* samples, std::size_t frames) = 0;
   // Stops at once, throwing away what is queued.
   virtual void drop() = 0;
-  // Blocks until what is queued has played (at most a buffer), then stops.
-  virtual void drain() = 0;
-  // True from the first write until drop() or drain().
+  // True from the first write until drop().
   virtual bool running() const = 0;
 
   // True for a device that takes samples faster than real time, as far as its chain of

@@ -80,12 +80,14 @@ PlayerAction PlayerCore::look(const PlayerLook& look, const TonePlan& plan) {
   const std::size_t fits = std::min(renderable, room);
   // Written in pieces of a quarter period at least; less only of sound that is all the
   // plan holds (a tone's end, held until M reaches it).
-  const bool all_known =
-      sound_known &&
-      renderable == stream_.renderable(plan, {.silence = m, .sound = m + max_ahead_model},
-                                       setup_.buffer_frames);
+  const auto all_known = [&] {
+    return sound_known &&
+           renderable == stream_.renderable(plan, {.silence = m, .sound = m + max_ahead_model},
+                                            setup_.buffer_frames);
+  };
   const std::size_t frames =
-      fits >= setup_.period_frames / 4 || (fits == renderable && all_known) ? fits : 0;
+      fits >= setup_.period_frames / 4 || (fits > 0 && fits == renderable && all_known()) ? fits
+                                                                                          : 0;
   const bool wants_room = renderable >= setup_.period_frames && room < setup_.period_frames;
   if (lost(look, wants_room, action)) return action;
   const bool heard = all_heard(look, plan);
@@ -196,7 +198,9 @@ void PlayerCore::follow(const PlayerLook& look, double m) {
       }
     }
   } else if (!reported_delay_) {
-    heard_ = written_;  // for the bell: all that can be known
+    // For the bell: no more can have been heard than the clock has played since the
+    // first write (the written frames alone would ring it a lead too early).
+    heard_ = std::max(heard_, std::min(written_, frames_of(now - started_ns_)));
   }
   if (setup_.unpaced || delay == 0 || started_ns_ < 0) return;
   const std::int64_t lead = stream_.index_of(m) - origin_ - heard_;
@@ -307,7 +311,13 @@ std::size_t PlayerCore::silence_piece(std::int64_t now_ns) const {
 }
 
 std::size_t PlayerCore::render(float* out, std::size_t frames, const TonePlan& plan) {
-  return stream_.render(out, frames, plan, limits_);
+  const std::size_t done = stream_.render(out, frames, plan, limits_);
+  // A join written where the device had already played (it ran dry at the tone's end).
+  if (stream_.last_join() != join_seen_) {
+    join_seen_ = stream_.last_join();
+    if (written_ > 0 && join_seen_ < origin_ + heard_) ++counts_.late_joins;
+  }
+  return done;
 }
 
 void PlayerCore::written(std::size_t frames, std::int64_t now_ns) {

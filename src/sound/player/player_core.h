@@ -104,6 +104,7 @@ struct PlayerCounts {
   std::int64_t lost_ns = 0;         // how long sound was lost in all (ended losses)
   std::int64_t lost_since_ns = -1;  // a loss under way since then
   std::int64_t lead_frames = 0;     // the last stream's measured lead, 0 before
+  std::uint64_t late_joins = 0;     // joined tones written after the device had played past
 };
 
 class PlayerCore {
@@ -170,6 +171,7 @@ class PlayerCore {
   std::int64_t quiet_since_ns_ = 0;
   std::uint64_t silence_seen_ = 0;
   std::uint64_t underruns_seen_ = 0;
+  std::int64_t join_seen_ = -1;  // the last join counted
   bool first_look_ = true;
 };
 

@@ -237,6 +237,7 @@ void TonePlayer::leave_device(const std::string& reason) {
     const PlayerCounts& counts = core_->counts();
     lost_before_ns_ += counts.lost_ns;
     lost_sound_before_ += counts.lost_sound;
+    late_joins_before_ += counts.late_joins;
     if (counts.lost_since_ns >= 0) left_at_ns_ = counts.lost_since_ns;
   }
   close_in_background(std::move(output_));
@@ -359,6 +360,7 @@ void TonePlayer::after_look(const PlayerAction& action, std::int64_t wrote_at_ns
   std::lock_guard lock(stats_mutex_);
   stats_.underruns = output_ ? output_->underruns() : stats_.underruns;
   stats_.lost_sound = lost_sound_before_ + counts.lost_sound;
+  stats_.late_joins = late_joins_before_ + counts.late_joins;
   stats_.lead_frames = counts.lead_frames;
   stats_.correction = action.correction;
   history_.lost_ns = lost_before_ns_ + counts.lost_ns +

@@ -106,6 +106,7 @@ class TonePlayer {
   // Sound lost on devices left before this one, and since when none has played.
   std::int64_t lost_before_ns_ = 0;
   std::uint64_t lost_sound_before_ = 0;
+  std::uint64_t late_joins_before_ = 0;
   std::int64_t left_at_ns_ = -1;
   std::atomic<bool> stopping_{false};
   std::mutex finished_mutex_;

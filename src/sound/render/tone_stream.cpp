@@ -62,6 +62,7 @@ void ToneStream::apply(Event event, const TonePlan& plan) {
   const auto here = static_cast<double>(position() - 1);
   if (event == Event::start) {
     const PlannedTone& tone = *plan.first_from(cursor_.next_serial);
+    if (!tone.starts_run && cursor_.in_run) last_join_ = index_of(tone.start);
     renderer_.change_pitch(std::max(tone.start * ratio_, here),
                            renderer_.half_period_samples(tone.divisor));
     done_with_ = std::max(done_with_, tone.start);

@@ -73,6 +73,8 @@ class ToneStream {
   std::optional<double> held_at(const TonePlan& plan) const;
   // The model position up to which the plan's tones are done with.
   double done_with() const { return done_with_; }
+  // The stream index where the last tone that joined the one before it began.
+  std::int64_t last_join() const { return last_join_; }
 
  private:
   enum class Event { none, start, off };
@@ -99,6 +101,7 @@ class ToneStream {
   Cursor cursor_;
   double sound_end_ = 0;
   double done_with_ = 0;
+  std::int64_t last_join_ = -1;
   std::int64_t settled_at_ = 0;  // stream index from which nothing is settling
   std::vector<float> scratch_;
 };

@@ -39,7 +39,6 @@ class StuckOutput : public PcmOutput {
     running_ = true;
   }
   void drop() override { held_ = 0, running_ = false; }
-  void drain() override { drop(); }
   bool running() const override { return running_; }
   std::uint64_t underruns() const override { return 0; }
 
