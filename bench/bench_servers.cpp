@@ -399,11 +399,19 @@ double cpu_share(std::int16_t frequency, double seconds) {
   return (cpu_seconds() - cpu0) / ((monotonic_ns() - t0) / 1e9) * 100;
 }
 
+// Rounds of a silent stream, 1 kHz and 15 kHz, each tone's share less the silent one of
+// its round; the medians, since a server's client threads in this process and the machine
+// make one round's figures wander by tenths of a percent.
 void cpu() {
-  const double silent = cpu_share(0, 4);
-  put("cpu_silent_percent", silent);
-  put("cpu_1k_above_silent_percent", cpu_share(1000, 4) - silent);
-  put("cpu_15k_above_silent_percent", cpu_share(15000, 4) - silent);
+  std::vector<double> silent, above_1k, above_15k;
+  for (int round = 0; round < 3; ++round) {
+    silent.push_back(cpu_share(0, 4));
+    above_1k.push_back(cpu_share(1000, 4) - silent.back());
+    above_15k.push_back(cpu_share(15000, 4) - silent.back());
+  }
+  put("cpu_silent_percent", median(silent));
+  put("cpu_1k_above_silent_percent", median(above_1k));
+  put("cpu_15k_above_silent_percent", median(above_15k));
 }
 
 // Tones of `ticks` back to back, the caller away `away` seconds after each, for `count`
@@ -505,6 +513,8 @@ int child(const std::string& name, const std::string& part, double long_seconds,
     aplay_first_sound(*server);
     gap_errors(*server);
     stops(*server);
+    cpu();
+  } else if (part == "cpu") {  // by hand: --server NAME --part cpu
     cpu();
   } else {
     // A recording of the long run up to five minutes; the short tones' (one fast period

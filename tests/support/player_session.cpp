@@ -155,30 +155,36 @@ PlayerLook PlayerSession::take_look(std::int64_t now, const PcmOutput::Levels& l
 // One pass of the player thread's loop over a device.
 void PlayerSession::play() {
   try {
-    const PcmOutput::Levels levels = device_->levels();
+    const bool measured = !written_levels_;
+    if (measured) ++record_.level_reads;
+    const PcmOutput::Levels levels = measured ? device_->levels() : *written_levels_;
+    written_levels_.reset();
     PlayerLook look;
     {
       std::lock_guard lock(control_.mutex());
       control_.advance(now_ns_);
       look = take_look(now_ns_, levels);
+      look.measured = measured;
       plan_.tones = control_.schedule().plan().tones;
       if (look.silence_count != silence_seen_) record_.silenced_ns.push_back(now_ns_);
       silence_seen_ = look.silence_count;
     }
     ++record_.looks;
     const PlayerAction action = core_->look(look, plan_);
-    carry_out(action);
+    const std::size_t written = carry_out(action);
+    if (written > 0 && device_) written_levels_ = after_writing(levels, written);
   } catch (const PcmFailure& failure) {
     leave_device(failure.what());
   }
 }
 
-void PlayerSession::carry_out(const PlayerAction& action) {
+std::size_t PlayerSession::carry_out(const PlayerAction& action) {
   std::int64_t wrote_at = -1;
+  std::size_t written = 0;
   switch (action.device) {
     case PlayerAction::Device::leave:
       leave_device(action.leave_reason);
-      return;
+      return 0;
     case PlayerAction::Device::stop:
       device_->drop();
       ++record_.stops;
@@ -199,13 +205,17 @@ void PlayerSession::carry_out(const PlayerAction& action) {
         const std::size_t frames = core_->render(block_.data(), action.write_frames, plan_);
         wrote_at = now_ns_;
         device_->write(block_.data(), frames);
+        ++record_.writes;
+        now_ns_ += options_.write_ns;
         core_->written(frames, wrote_at);
+        written = frames;
         record_.most_held_frames = std::max(record_.most_held_frames, device_->most_held_frames());
       }
       break;
   }
   after_look(action, action.begins_stream ? wrote_at : -1);
   after_carry_out(action);
+  return written;
 }
 
 // The rest of the thread's loop after a look: back to waiting for tones when the stream
@@ -247,6 +257,7 @@ void PlayerSession::after_look(const PlayerAction& action, std::int64_t wrote_at
 
 void PlayerSession::leave_device(const std::string& reason) {
   record_.left.push_back(reason);
+  written_levels_.reset();
   if (core_) {
     record_.lost_sound = std::max(record_.lost_sound, core_->counts().lost_sound);
     record_.starts = std::max(record_.starts, core_->counts().starts);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct SessionOptions {
   // Or, when set, how late the player wakes at its timed wake-up number `wake` (from 1)
   // at virtual time `at_ns`.
   std::function<std::int64_t(std::uint64_t wake, std::int64_t at_ns)> lateness = {};
+  // What rendering and writing take of the player's time (on a real machine M has moved
+  // on a little by the look that follows a write).
+  std::int64_t write_ns = 0;
 };
 
 // One play_tone call as the program made it.
@@ -72,6 +76,8 @@ class PlayerSession : private ToneControl::Clock {
   // What the player saw and did.
   struct Record {
     std::uint64_t looks = 0;
+    std::uint64_t level_reads = 0;  // calls to the device: its levels read, and writes
+    std::uint64_t writes = 0;
     std::uint64_t late_wakes = 0;
     std::uint64_t drops = 0;       // the core's drops
     std::uint64_t stops = 0;       // streams stopped for quiet
@@ -102,7 +108,7 @@ class PlayerSession : private ToneControl::Clock {
   void finish_opening();
   void wait_for_tones();
   void play();
-  void carry_out(const PlayerAction& action);
+  std::size_t carry_out(const PlayerAction& action);  // the frames written
   void after_look(const PlayerAction& action, std::int64_t wrote_at_ns);
   void after_carry_out(const PlayerAction& action);
   void leave_device(const std::string& reason);
@@ -117,6 +123,7 @@ class PlayerSession : private ToneControl::Clock {
   std::unique_ptr<VirtualSoundDevice> device_;
   std::unique_ptr<PlayerCore> core_;
   TonePlan plan_;
+  std::optional<PcmOutput::Levels> written_levels_;  // after a write: the next look's
   std::vector<float> block_;
   std::vector<ToneCall> calls_;
   Record record_;

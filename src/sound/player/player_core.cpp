@@ -31,6 +31,13 @@ double model_frames_of(std::int64_t ns) {
 
 }  // namespace
 
+PcmOutput::Levels after_writing(PcmOutput::Levels levels, std::size_t frames) {
+  levels.room -= std::min(levels.room, frames);
+  // No delay at all is no report, and stays so.
+  if (levels.queued > 0) levels.queued += frames;
+  return levels;
+}
+
 PlayerCore::PlayerCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_start_ns)
     : setup_(setup),
       times_(times),
@@ -173,7 +180,7 @@ void PlayerCore::take_back_cut_shift(const PlayerLook& look, const TonePlan& pla
 }
 
 void PlayerCore::follow(const PlayerLook& look, double m) {
-  if (written_ == 0) return;
+  if (written_ == 0 || !look.measured) return;
   const std::int64_t now = look.now_ns;
   const auto delay = std::min(static_cast<std::int64_t>(look.levels.queued), written_);
   const std::size_t buffer = setup_.buffer_frames;
@@ -220,6 +227,8 @@ bool PlayerCore::unpaced(std::int64_t now_ns) const {
 
 bool PlayerCore::lost(const PlayerLook& look, bool wants_room, PlayerAction& action) {
   const std::int64_t now = look.now_ns;
+  // Only what the device says tells of a loss.
+  if (!look.measured) return false;
   // Before a stream is first heard it may take long to start (a busy server's sink).
   const std::int64_t patience = heard_moved_ ? times_.lost_ns : times_.leave_ns;
   if (!wants_room || setup_.unpaced || taken_moved_ns_ == now)
@@ -282,15 +291,16 @@ std::int64_t PlayerCore::next_look(const PlayerLook& look, const TonePlan& plan,
   const double written_end = stream_.model_position() + to_model(static_cast<std::int64_t>(frames));
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
   if (const auto held = stream_.held_at(plan)) sooner(clock.time_of(*held, now));
-  if (renderable > frames) {
+  if (renderable > look.levels.room) {
     // The device had no room for it all: a period of room frees as it plays.
     const auto left =
         static_cast<std::int64_t>(look.levels.room - std::min(look.levels.room, frames));
     sooner(now + std::max(frames_ns(period - left), frames_ns(period / 4)));
-  } else if (sound_known && written_end >= limits_.sound - 1) {
-    // Written as far as M allows: a period more is allowed once M has moved on by it.
+  } else if (sound_known) {
+    // Written as far as M allows (or but a sliver short of it, M having moved on since
+    // the last write): a period more is allowed once M has moved on by it.
     sooner(clock.time_of(written_end + to_model(period - write_ahead_), now));
-  } else if (!sound_known) {
+  } else {
     sooner(
         clock.time_of(written_end + to_model(static_cast<std::int64_t>(silence_piece(now))), now));
   }

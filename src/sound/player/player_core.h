@@ -79,8 +79,15 @@ struct PlayerLook {
   std::uint64_t silence_count = 0;
   double last_cut = 0;       // M at the last silence_tones
   PcmOutput::Levels levels;  // room, and frames written and not yet heard
+  // The levels were read from the device; else worked out from the last reading and a
+  // write since (after_writing), which says nothing new of what the device has played.
+  bool measured = true;
   std::uint64_t underruns = 0;
 };
+
+// The device's levels just after `frames` were written to it, as far as the player knows
+// without asking it: the look that follows a write costs no call to the device.
+PcmOutput::Levels after_writing(PcmOutput::Levels levels, std::size_t frames);
 
 struct PlayerAction {
   // stop: the stream has been quiet for quiet_stop_ns and holds only silence, which is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "sound/player/real_time_priority.h"
 #include "sound/render/blep_table.h"
@@ -264,9 +265,15 @@ PlayerLook TonePlayer::take_look(std::int64_t now_ns, const PcmOutput::Levels& l
 
 void TonePlayer::play() {
   try {
+    // After a write the core looks again at once, at the levels the write left: a call
+    // to the device costs far more than a look (a server's client library locks and wakes
+    // its own thread).
+    std::optional<PcmOutput::Levels> written_levels;
     for (;;) {
       if (stopping_) return;
-      const PcmOutput::Levels levels = output_->levels();
+      const bool measured = !written_levels;
+      const PcmOutput::Levels levels = measured ? output_->levels() : *written_levels;
+      written_levels.reset();
       PlayerLook look;
       bool silenced = false;
       {
@@ -274,21 +281,23 @@ void TonePlayer::play() {
         const std::int64_t now = monotonic_ns();
         control_.advance(now);
         look = take_look(now, levels);
+        look.measured = measured;
         plan_.tones = control_.schedule().plan().tones;
         silenced = look.silence_count != silence_seen_;
         silence_seen_ = look.silence_count;
       }
       if (silenced) note([&look](PlayerStats& s) { s.last_silenced_ns = look.now_ns; });
       const PlayerAction action = core_->look(look, plan_);
-      carry_out(action);
+      const std::size_t written = carry_out(action);
       if (!output_) return;  // left
       if (silenced) note([](PlayerStats& s) { s.last_drop_ns = monotonic_ns(); });
       if (!core_->running()) {
         std::lock_guard lock(control_.mutex());
         if (control_.schedule().plan().empty()) return;
       }
-      // After a write the core looks again at once, at the stream as it now stands.
-      if (action.write_frames == 0 && action.device == PlayerAction::Device::keep)
+      if (written > 0)
+        written_levels = after_writing(levels, written);
+      else if (action.device == PlayerAction::Device::keep)
         wake_.wait_until(action.wake_at_ns);
     }
   } catch (const PcmFailure& failure) {
@@ -296,12 +305,13 @@ void TonePlayer::play() {
   }
 }
 
-void TonePlayer::carry_out(const PlayerAction& action) {
+std::size_t TonePlayer::carry_out(const PlayerAction& action) {
   std::int64_t wrote_at = -1;
+  std::size_t written = 0;
   switch (action.device) {
     case PlayerAction::Device::leave:
       leave_device(action.leave_reason);
-      return;
+      return 0;
     case PlayerAction::Device::stop:
       output_->drop();
       core_->stopped();
@@ -322,6 +332,7 @@ void TonePlayer::carry_out(const PlayerAction& action) {
         wrote_at = monotonic_ns();
         output_->write(block_.data(), frames);
         core_->written(frames, wrote_at);
+        written = frames;
         if (action.begins_stream)
           note([wrote_at](PlayerStats& s) {
             s.last_start_ns = wrote_at;
@@ -332,6 +343,7 @@ void TonePlayer::carry_out(const PlayerAction& action) {
       break;
   }
   after_look(action, action.begins_stream ? wrote_at : -1);
+  return written;
 }
 
 // What the look changes of the timeline: M runs from a stream's first write if it stood

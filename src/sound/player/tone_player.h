@@ -86,7 +86,8 @@ class TonePlayer {
   void leave_device(const std::string& reason);
   void play();
   PlayerLook take_look(std::int64_t now_ns, const PcmOutput::Levels& levels);
-  void carry_out(const PlayerAction& action);
+  // Returns the frames written.
+  std::size_t carry_out(const PlayerAction& action);
   void after_look(const PlayerAction& action, std::int64_t wrote_at_ns);
   void note(const std::function<void(PlayerStats&)>& change);
   void finish();

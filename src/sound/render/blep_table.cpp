@@ -90,32 +90,18 @@ BlepTable::BlepTable(int rate_hz) {
       table_[p * width() + j] = static_cast<float>(step[j * phases + p] / total);
 }
 
-void BlepTable::step_at(double offset, double scale, double* out) const {
-  step_part_at(offset, scale, out, 0, width());
-}
-
-void BlepTable::step_part_at(double offset, double scale, double* out, std::size_t from,
+// The renderer's hot path (a 15 kHz tone has 30,000 edges a second): the loop is
+// vectorized, in floats, which are far finer than the sound's 16 or 24 bits.
+void BlepTable::step_part_at(double offset, double scale, float* __restrict out, std::size_t from,
                              std::size_t to) const {
   const double where = offset * phases;
   const auto p = std::min(static_cast<std::size_t>(where), phases - 1);
   const double t = where - static_cast<double>(p);
-  const float* a = &table_[p * width() + from];
-  const float* b = a + width();
-  const double wa = scale * (1 - t), wb = scale * t;
+  const float* __restrict a = &table_[p * width() + from];
+  const float* __restrict b = a + width();
+  const auto wa = static_cast<float>(scale * (1 - t));
+  const auto wb = static_cast<float>(scale * t);
   for (std::size_t j = 0; j < to - from; ++j) out[j] += wa * a[j] + wb * b[j];
-}
-
-double BlepTable::value(double x) const {
-  const double from_start = x + static_cast<double>(half_width_);
-  if (from_start <= 0) return 0;
-  if (from_start >= static_cast<double>(width())) return 1;
-  const auto j = static_cast<std::size_t>(std::floor(from_start));
-  const double offset = from_start - static_cast<double>(j);
-  // Row p, column j holds the step at j - half_width + p / phases.
-  const double where = offset * phases;
-  const auto p = std::min(static_cast<std::size_t>(where), phases - 1);
-  const double t = where - static_cast<double>(p);
-  return (1 - t) * table_[p * width() + j] + t * table_[(p + 1) * width() + j];
 }
 
 }  // namespace zolt

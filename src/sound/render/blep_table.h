@@ -25,17 +25,12 @@ class BlepTable {
   std::size_t half_width() const { return half_width_; }
   std::size_t width() const { return 2 * half_width_; }
 
-  // Adds `scale` times the step at samples j - half_width() + offset, j = 0 .. width()-1,
-  // to out[j], where `offset` is the distance in (0, 1] from the edge to the next whole
-  // sample; values are interpolated between tabulated phases.
-  void step_at(double offset, double scale, double* out) const;
-  // The same for the part j = from .. to-1 of the step only, added to out[j - from]:
-  // for a ring buffer, which takes a step in two pieces where it wraps.
-  void step_part_at(double offset, double scale, double* out, std::size_t from,
+  // Adds `scale` times the step at samples j - half_width() + offset, j = from .. to-1,
+  // to out[j - from], where `offset` is the distance in (0, 1] from the edge to the next
+  // whole sample; values are interpolated between tabulated phases. A part of the step
+  // only, for a ring buffer, which takes a step in two pieces where it wraps.
+  void step_part_at(double offset, double scale, float* out, std::size_t from,
                     std::size_t to) const;
-
-  // The step's value at `x` samples from the edge (for tests).
-  double value(double x) const;
 
   // Tabulated phases per sample: linear interpolation between them errs by less than
   // 1e-7 of the step, far below the alias goal of -90 dB.

@@ -11,7 +11,7 @@ SquareRenderer::SquareRenderer(int rate_hz)
     : rate_hz_(rate_hz), blep_(BlepTable::for_rate(rate_hz)) {
   std::size_t size = 1;
   while (size < blep_->width() + 4) size *= 2;
-  shape_.assign(size, 0.0);
+  shape_.assign(size, 0.0f);
   settle_.assign(size, 0.0);
   mask_ = size - 1;
 }
@@ -77,7 +77,7 @@ void SquareRenderer::render(float* out, std::size_t frames) {
 }
 
 void SquareRenderer::cut() {
-  std::fill(shape_.begin(), shape_.end(), 0.0);
+  std::fill(shape_.begin(), shape_.end(), 0.0f);
   std::fill(settle_.begin(), settle_.end(), 0.0);
   settled_ = 0;
   level_ = 0;

@@ -58,7 +58,7 @@ class SquareRenderer {
   std::int64_t edge_index_ = 0;
   // Rings indexed by sample: the unfinished parts of recent steps, and the whole steps
   // that become part of the settled level at that sample.
-  std::vector<double> shape_;
+  std::vector<float> shape_;
   std::vector<double> settle_;
   std::size_t mask_ = 0;
   double settled_ = 0;

@@ -473,6 +473,40 @@ TEST(PlayerCoreTrouble, ADeviceThatDiesIsLeftAndTheTonesAreTimedByTheClock) {
 
 // A device whose clock is a few hundred ppm off, over ten minutes of tones: the lock
 // follows it, so the device's buffer neither fills nor drains and nothing is lost.
+// A call to a server's device costs far more than a look (its client library locks, and
+// wakes its own thread): a stream of tones is written about once a period, and its levels
+// read about as often. Silence, written only as far as M, goes in quarter periods.
+TEST(PlayerCoreSessions, AStreamCallsTheDeviceAboutOnceAPeriod) {
+  struct Row {
+    const char* what;
+    std::int16_t frequency;  // 0: silent tones (a run's rests)
+    float ticks;
+    double pause_seconds;
+    double calls_per_period;  // at most, of each kind
+  };
+  for (const SoundHabit& habit : {pulse_idle(), pipewire_idle(1024)}) {
+    for (const Row& row : {Row{"15 kHz tones back to back", 15000, 9, 0, 1.25},
+                           Row{"silent tones back to back", 0, 9, 0, 1.25},
+                           Row{"short tones and pauses", 1000, 1, 0.1, 4.5}}) {
+      SCOPED_TRACE(::testing::Message() << habit.name << ": " << row.what);
+      PlayerSession s({.habit = habit, .write_ns = 50'000});
+      s.play_tone(row.frequency, row.ticks);
+      s.pause(1);
+      const PlayerSession::Record before = s.record();
+      const double from = s.now_seconds();
+      while (s.now_seconds() - from < 10) {
+        s.play_tone(row.frequency, row.ticks);
+        if (row.pause_seconds > 0) s.pause(row.pause_seconds);
+      }
+      const double seconds = s.now_seconds() - from;
+      const double most = row.calls_per_period * seconds / 0.020;
+      EXPECT_LE(static_cast<double>(s.record().writes - before.writes), most);
+      EXPECT_LE(static_cast<double>(s.record().level_reads - before.level_reads), most);
+      EXPECT_EQ(s.record().underruns, 0u);
+    }
+  }
+}
+
 TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrains) {
   for (const double ppm : {300.0, -300.0}) {
     SCOPED_TRACE(::testing::Message() << ppm << " ppm");
