@@ -138,7 +138,7 @@ void PlayerCore::start_stream(std::int64_t now_ns) {
   cut_shift_ = 0;
   written_ = heard_ = taken_ = 0;
   started_ns_ = -1;
-  moved_ns_ = quiet_since_ns_ = now_ns;
+  moved_ns_ = quiet_since_ns_ = resting_since_ns_ = now_ns;
   taken_moved_ns_ = refused_since_ns_ = -1;
   heard_moved_ = reported_delay_ = false;
   running_ = true;
@@ -169,10 +169,14 @@ void PlayerCore::cut_at(double cut, const TonePlan& plan) {
 }
 
 // What a cut left the stream behind M is taken back once the stream has rested in
-// silence for a while with nothing to play (the user back at the menu): a tone queued
-// soon after the cut keeps M's silence, and cut after cut never adds up.
+// silence for a while with nothing to play (the user back at the menu), counted from
+// the cut, not from when its sound was heard: a tone queued soon after the cut keeps M's
+// silence, and cut after cut a few tenths of a second apart never adds up.
 void PlayerCore::take_back_cut_shift(const PlayerLook& look, const TonePlan& plan, double m) {
-  if (cut_shift_ == 0 || look.tone_active || look.now_ns - quiet_since_ns_ < cut_rest_ns) return;
+  const bool resting =
+      !look.tone_active && !stream_.in_run() && plan.first_from(stream_.next_serial()) == nullptr;
+  if (!resting) resting_since_ns_ = look.now_ns;
+  if (cut_shift_ == 0 || !resting || look.now_ns - resting_since_ns_ < cut_rest_ns) return;
   const std::int64_t moved = stream_.leave_out_silence(cut_shift_, plan, m);
   origin_ += moved;
   cut_shift_ -= moved;

@@ -176,6 +176,7 @@ class PlayerCore {
   std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device
   std::int64_t refused_since_ns_ = -1;
   std::int64_t quiet_since_ns_ = 0;
+  std::int64_t resting_since_ns_ = 0;  // nothing to play in the stream or the timeline
   std::uint64_t silence_seen_ = 0;
   std::uint64_t underruns_seen_ = 0;
   std::int64_t join_seen_ = -1;  // the last join counted

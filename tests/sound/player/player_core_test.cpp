@@ -507,6 +507,49 @@ TEST(PlayerCoreSessions, AStreamCallsTheDeviceAboutOnceAPeriod) {
   }
 }
 
+// A 2 s tone cut by "/" 0.3 s in, and the next one 0.3 s after the cut, eight times: what
+// was written past M at each cut is taken back in the rest, so every tone is heard as soon
+// as the first, and its sound stops at most the write-ahead after M's cut is heard.
+TEST(PlayerCoreSessions, CutAfterCutAFewTenthsApartNeverAddsUp) {
+  for (const SoundHabit& habit : {pulse_idle(), pipewire_idle(1024)}) {
+    SCOPED_TRACE(habit.name);
+    PlayerSession s({.habit = habit, .write_ns = 50'000});
+    std::vector<double> queued, cuts;
+    for (int trial = 0; trial < 8; ++trial) {
+      queued.push_back(s.now_seconds());
+      s.play_tone(500, 36);
+      s.pause(0.3 + 0.013 * trial);
+      cuts.push_back(s.now_seconds());
+      s.silence_tones();
+      s.pause(0.3);
+    }
+    s.pause(1);
+    const std::vector<float> recording = s.listener().recording();
+    const auto first_sound_after = [&](double t) {
+      auto j = static_cast<std::size_t>(t * rate);
+      while (j < recording.size() && std::abs(recording[j]) < 1e-3f) ++j;
+      return static_cast<double>(j) / rate;
+    };
+    const auto first_silence_after = [&](double t) {
+      std::size_t quiet = 0;
+      for (auto j = static_cast<std::size_t>(t * rate); j < recording.size(); ++j) {
+        quiet = std::abs(recording[j]) < 1e-3f ? quiet + 1 : 0;
+        if (quiet == 48) return static_cast<double>(j - 47) / rate;
+      }
+      return -1.0;
+    };
+    const double lead = first_sound_after(queued[0]) - queued[0];
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "cut " << i);
+      const double sounded = first_sound_after(queued[i]);
+      EXPECT_NEAR(sounded - queued[i], lead, 0.001);
+      const double stopped = first_silence_after(sounded) - cuts[i];
+      EXPECT_GE(stopped, lead - tolerance_seconds);
+      EXPECT_LE(stopped, lead + write_ahead_seconds + tolerance_seconds);
+    }
+  }
+}
+
 TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrains) {
   for (const double ppm : {300.0, -300.0}) {
     SCOPED_TRACE(::testing::Message() << ppm << " ppm");
