@@ -25,6 +25,8 @@ constexpr int recording_ready_timeout_ms = 10000;
 // graph at the shortest latency any stream asks for, and 10 ms cycles break up the
 // sound of every stream on a loaded machine.
 constexpr const char* recorder_latency = "100ms";
+// PipeWire's default quantum, in samples of the keeper's 48 kHz file.
+constexpr const char* keeper_latency_samples = "1024";
 // A killed server's clients notice at once and end by themselves.
 constexpr int client_end_timeout_ms = 2000;
 // The keeper plays silence from a sparse file: 4e9 bytes of 16-bit mono at 48000 Hz
@@ -182,12 +184,16 @@ void PipeWireServer::start_server() {
 }
 
 // The keeper plays silence into the sink for as long as the server runs, so that the
-// sink runs on its clock whether or not anything else plays.
+// sink runs on its clock whether or not anything else plays. It asks for PipeWire's
+// default quantum, so that the graph runs as a desktop's does when a stream plays at the
+// default: with pw-cat's own 100 ms it would run at 2048 samples, and every stream that
+// asks for less would change it as it starts.
 void PipeWireServer::start_keeper() {
   const auto env = child_environment(environment(), {});
-  keeper_pid_ = spawn({"pw-cat", "--playback", "--target", sink_name_, "-P",
-                       "{ node.name = zolt_test_keeper }", folder_ + "/keeper.wav"},
-                      env, folder_ + "/keeper.log");
+  keeper_pid_ = spawn(
+      {"pw-cat", "--playback", "--target", sink_name_, "-P", "{ node.name = zolt_test_keeper }",
+       "--latency", keeper_latency_samples, folder_ + "/keeper.wav"},
+      env, folder_ + "/keeper.log");
   const auto linked = [&] {
     return output_of({"pw-link", "--links"}, env).find("|<- zolt_test_keeper:") !=
            std::string::npos;

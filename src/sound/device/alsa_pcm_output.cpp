@@ -71,8 +71,9 @@ void AlsaPcmOutput::set_up() {
   unsigned rate = wanted_rate_hz;
   check(snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr), "rate");
   rate_hz_ = static_cast<int>(rate);
-  unsigned period_us = wanted_period_us, buffer_us = wanted_buffer_us;
-  check(snd_pcm_hw_params_set_period_time_near(pcm_, hw, &period_us, nullptr), "period");
+  snd_pcm_uframes_t period_size = wanted_period_frames;
+  unsigned buffer_us = wanted_buffer_us;
+  check(snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period_size, nullptr), "period");
   check(snd_pcm_hw_params_set_buffer_time_near(pcm_, hw, &buffer_us, nullptr), "buffer");
   check(snd_pcm_hw_params(pcm_, hw), "cannot set up");
   snd_pcm_uframes_t period = 0, buffer = 0;

@@ -15,14 +15,17 @@
 
 namespace zolt {
 
-// About 20 ms periods in a buffer of about 160 ms. The player keeps no more than the
-// lead-in and the write-ahead (65 ms) beyond what is heard, but through a sound server the
-// buffer also counts what the server holds, and a stream's start-up can hold it all: room
-// enough for both, so that the writes are never cut short by the buffer. Through a sound
-// server each period costs the player and the server's client thread a wake-up (tens of
-// microseconds each): 10 ms periods would double the CPU time of playing.
+// Periods of 1024 frames (21.3 ms at 48 kHz) in a buffer of about 160 ms. The player keeps
+// no more than the lead-in and the write-ahead (66 ms) beyond what is heard, but through a
+// sound server the buffer also counts what the server holds, and a stream's start-up can
+// hold it all: room enough for both, so that the writes are never cut short by the buffer.
+// Through a sound server each period costs the player and the server's client thread a
+// wake-up (tens of microseconds each): 10 ms periods would double the CPU time of playing.
+// A power of two, because PipeWire runs its whole graph at the shortest period among its
+// streams rounded down to a power of two: 960 frames would pull its default of 1024 down
+// to 512, and every start of a stream would wait some 20 ms for the graph to change.
 inline constexpr int wanted_rate_hz = 48000;
-inline constexpr unsigned wanted_period_us = 20000;
+inline constexpr snd_pcm_uframes_t wanted_period_frames = 1024;
 inline constexpr unsigned wanted_buffer_us = 160000;
 
 class AlsaPcmOutput : public PcmOutput {
