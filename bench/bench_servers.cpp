@@ -1,8 +1,8 @@
 // The tone generator on each sound server side by side (PulseAudio and PipeWire, each a
 // private one with a null sink, recorded from its monitor), with aplay on the same server
 // as the reference: first sound of a tone, gap error against the model's timeline,
-// silence_tones to the sound stopping, CPU, the lead L, and late joins and underruns in a
-// long run and in 100,000 short tones back to back.
+// silence_tones to the sound stopping, CPU, the lead-in Λ and write-ahead F, and late
+// joins and underruns in a long run and in 100,000 short tones back to back.
 //
 //   bench_servers [--seconds N] [--short-tones N]
 //     N: length of the long run in seconds (default 20; 3600 for an hour), and how many
@@ -29,6 +29,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include "sound/device/alsa_pcm_output.h"
+#include "sound/player/player_core.h"
 #include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/timeline/tone_rules.h"
@@ -242,7 +244,7 @@ void aplay_first_sound(testing::SoundServer& server) {
 
 // First sound of tones that start a stream (the first of all, which opens the device,
 // and later ones after the stream stopped for quiet, kept short here so that the trials
-// are quick) and of tones on a running stream; the lead L.
+// are quick) and of tones on a running stream.
 //
 // Around a stream's start and stop a recorder can lose or gain sound (PipeWire, as its
 // graph changes), which the recording's clock cannot see; so the first sound of a tone
@@ -253,7 +255,6 @@ double starting_by_gap_ms = 0;
 void first_sounds(testing::SoundServer& server) {
   std::vector<std::int64_t> starting_ns, running_ns;
   std::vector<double> starting_gaps;
-  double lead_ms = 0;
   Recording rec(server, "first");
   sleep_seconds(0.3);
   {
@@ -263,7 +264,6 @@ void first_sounds(testing::SoundServer& server) {
       d.device.beep();
       sleep_seconds(0.6);  // the stream has stopped for quiet after 0.3 s
     }
-    lead_ms = d.device.stats().lead_frames / model_rate * 1000;
     starting_ns = d.queued_ns;
     starting_gaps = d.gaps;
   }
@@ -289,7 +289,10 @@ void first_sounds(testing::SoundServer& server) {
   };
   std::vector<double> starting = delays(starting_ns);
   const std::vector<double> running = delays(running_ns);
-  put("lead_ms", lead_ms);
+  put("lead_in_ms", stream_lead_in_ns / 1e6);
+  put("write_ahead_ms",
+      (static_cast<double>(wanted_period_frames) / wanted_rate_hz * 1e9 + write_ahead_margin_ns) /
+          1e6);
   if (!starting.empty()) {
     put("first_of_all_first_sound_ms", starting.front());
     starting.erase(starting.begin());
@@ -453,15 +456,19 @@ struct Row {
 };
 
 const Row rows[] = {
-    {"lead_ms", "lead L (ms)", "printed"},
+    {"lead_in_ms", "lead-in of a stream (ms)", "at most 40"},
+    {"write_ahead_ms", "write-ahead past M (ms)", "a period and a few ms"},
     {"clock_set_by_clicks_ms", "recording's clock set by the server's delay (ms)", "apart"},
     {"first_of_all_first_sound_ms", "first tone of all, device opened (ms)", ""},
-    {"starting_first_sound_worst_ms", "tone starting a stream: first sound, worst (ms)", "<= 30"},
+    {"starting_first_sound_worst_ms", "tone starting a stream: first sound, worst (ms)",
+     "aplay + Λ + 5"},
     {"starting_first_sound_median_ms", "  median (ms)", ""},
-    {"starting_by_gap_worst_ms", "  from the gap after the last stream, worst (ms)", "<= 30"},
+    {"starting_by_gap_worst_ms", "  from the gap after the last stream, worst (ms)",
+     "aplay + Λ + 5"},
     {"starting_by_gap_median_ms", "  median (ms)", ""},
     {"aplay_first_sound_ms", "  aplay from its start to first sound (ms)", "reference"},
-    {"running_first_sound_worst_ms", "tone on a running stream: first sound, worst", "<= L + 2"},
+    {"running_first_sound_worst_ms", "tone on a running stream: first sound, worst",
+     "Λ + F + server"},
     {"running_first_sound_median_ms", "  median (ms)", ""},
     {"gap_error_worst_ms", "gap error against M, worst (ms)", "<= 2"},
     {"gap_tones_heard", "  tones heard", ""},
@@ -469,9 +476,9 @@ const Row rows[] = {
     {"gap_late_joins", "  late joins", "0"},
     {"stop_writing_worst_ms", "\"/\" to writing stopped, worst (ms)", "<= 20"},
     {"stop_dropped_worst_ms", "\"/\" to the stream dropped, worst (ms)", "<= 20"},
-    {"stop_heard_worst_ms", "\"/\" to silence in the recording, worst (ms)", "beside L"},
+    {"stop_heard_worst_ms", "\"/\" to silence in the recording, worst (ms)", "Λ + F + server"},
     {"stop_heard_median_ms", "  median (ms)", ""},
-    {"stop_by_length_worst_ms", "  from the cut tone's length, worst (ms)", "beside L"},
+    {"stop_by_length_worst_ms", "  from the cut tone's length, worst (ms)", "Λ + F + server"},
     {"stop_by_length_median_ms", "  median (ms)", ""},
     {"cpu_silent_percent", "CPU, silent stream (% of a core)", ""},
     {"cpu_1k_above_silent_percent", "CPU above silent, 1 kHz (% of a core)", "<= 0.3"},
