@@ -32,9 +32,10 @@ class RecordedSession : public testing::SoundServerSuite {};
 
 // Compares every recorded tone with the logged one: pitch, whole length, and the silence
 // before it, which is the program's own gap within 2 ms. After a quiet long enough to
-// stop the stream, the new stream's start-up is its server's (on PipeWire about 60 ms,
-// more than the lead): the first tone is heard when the stream first can be, and the
-// stream keeps that lead. Such a silence is held to this.
+// stop the stream, the silence before the new stream's first tone differs from M's by
+// the difference between the two streams' start-ups: up to about 9 ms on PulseAudio and
+// 18 ms on PipeWire here, and up to a cycle of the graph (43 ms) on a PipeWire whose
+// graph changes its quantum as a stream starts. Such a silence is held to this.
 constexpr double stopped_stream_tolerance = 0.040;
 constexpr double quiet_stop_seconds = 3;
 // A silence_tones between two tones (a run's end, "/") that cut a tone still sounding
