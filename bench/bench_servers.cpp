@@ -29,7 +29,6 @@
 
 #include <alsa/asoundlib.h>
 
-#include "sound/device/alsa_pcm_output.h"
 #include "sound/player/player_core.h"
 #include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
@@ -255,6 +254,7 @@ double starting_by_gap_ms = 0;
 void first_sounds(testing::SoundServer& server) {
   std::vector<std::int64_t> starting_ns, running_ns;
   std::vector<double> starting_gaps;
+  double period_ms = 0;
   Recording rec(server, "first");
   sleep_seconds(0.3);
   {
@@ -264,6 +264,8 @@ void first_sounds(testing::SoundServer& server) {
       d.device.beep();
       sleep_seconds(0.6);  // the stream has stopped for quiet after 0.3 s
     }
+    const PlayerStats stats = d.device.stats();
+    period_ms = 1000.0 * static_cast<double>(stats.period_frames) / stats.rate_hz;
     starting_ns = d.queued_ns;
     starting_gaps = d.gaps;
   }
@@ -290,9 +292,7 @@ void first_sounds(testing::SoundServer& server) {
   std::vector<double> starting = delays(starting_ns);
   const std::vector<double> running = delays(running_ns);
   put("lead_in_ms", stream_lead_in_ns / 1e6);
-  put("write_ahead_ms",
-      (static_cast<double>(wanted_period_frames) / wanted_rate_hz * 1e9 + write_ahead_margin_ns) /
-          1e6);
+  put("write_ahead_ms", period_ms + write_ahead_margin_ns / 1e6);
   if (!starting.empty()) {
     put("first_of_all_first_sound_ms", starting.front());
     starting.erase(starting.begin());

@@ -524,26 +524,13 @@ TEST(PlayerCoreSessions, CutAfterCutAFewTenthsApartNeverAddsUp) {
       s.pause(0.3);
     }
     s.pause(1);
-    const std::vector<float> recording = s.listener().recording();
-    const auto first_sound_after = [&](double t) {
-      auto j = static_cast<std::size_t>(t * rate);
-      while (j < recording.size() && std::abs(recording[j]) < 1e-3f) ++j;
-      return static_cast<double>(j) / rate;
-    };
-    const auto first_silence_after = [&](double t) {
-      std::size_t quiet = 0;
-      for (auto j = static_cast<std::size_t>(t * rate); j < recording.size(); ++j) {
-        quiet = std::abs(recording[j]) < 1e-3f ? quiet + 1 : 0;
-        if (quiet == 48) return static_cast<double>(j - 47) / rate;
-      }
-      return -1.0;
-    };
-    const double lead = first_sound_after(queued[0]) - queued[0];
+    const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+    ASSERT_EQ(heard.size(), cuts.size());
+    const double lead = heard[0].start_seconds - queued[0];
     for (std::size_t i = 0; i < cuts.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "cut " << i);
-      const double sounded = first_sound_after(queued[i]);
-      EXPECT_NEAR(sounded - queued[i], lead, 0.001);
-      const double stopped = first_silence_after(sounded) - cuts[i];
+      EXPECT_NEAR(heard[i].start_seconds - queued[i], lead, 0.001);
+      const double stopped = heard[i].start_seconds + heard[i].length_seconds - cuts[i];
       EXPECT_GE(stopped, lead - tolerance_seconds);
       EXPECT_LE(stopped, lead + write_ahead_seconds + tolerance_seconds);
     }
