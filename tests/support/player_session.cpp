@@ -18,6 +18,12 @@ constexpr std::int64_t spin_steps = 10'000;
 
 PlayerSession::PlayerSession(SessionOptions options)
     : options_(std::move(options)), control_([this] { notify_player(); }, [] {}, this) {
+  if (options_.caller_late_ns > 0)
+    control_.set_release_observer([this] {
+      const std::int64_t back = now_ns_ + options_.caller_late_ns;
+      run_player_until(back);
+      now_ns_ = std::max(now_ns_, back);
+    });
   next_ns_ = options_.open_ns;
   run_player_until(0);
 }

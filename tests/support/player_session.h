@@ -40,6 +40,9 @@ struct SessionOptions {
   // What rendering and writing take of the player's time (on a real machine M has moved
   // on a little by the look that follows a write).
   std::int64_t write_ns = 0;
+  // A caller that play_tone's wait released queues its tone this long after the release
+  // (a host that wakes it late); the player runs meanwhile.
+  std::int64_t caller_late_ns = 0;
 };
 
 // One play_tone call as the program made it.

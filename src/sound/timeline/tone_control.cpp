@@ -1,5 +1,6 @@
 #include "sound/timeline/tone_control.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -48,8 +49,16 @@ ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()
 
 double ToneControl::advance(std::int64_t now_ns) {
   const double m = model_clock_.at(now_ns);
-  if (schedule_.advance_to(m)) changed_.notify_all();
+  if (schedule_.advance_to(schedule_limit(m))) changed_.notify_all();
   tell_run_end();
+  return m;
+}
+
+double ToneControl::schedule_limit(double m) {
+  if (!release_at_ || m <= *release_at_) return m;
+  constexpr double bound = static_cast<double>(released_caller_bound_ns) * model_rate_hz / 1e9;
+  if (m - *release_at_ <= bound) return *release_at_;
+  release_at_.reset();
   return m;
 }
 
@@ -60,18 +69,21 @@ void ToneControl::tell_run_end() {
   if (plan_observer_ != nullptr) plan_observer_->run_ended(ended);
 }
 
-void ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
+bool ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
                            const std::function<bool(const ToneTimeline&)>& counts_done,
-                           const std::function<bool()>& also_done) {
+                           const std::function<bool()>& also_done, bool releases_caller) {
+  bool held = false;
   for (;;) {
     const std::int64_t now = clock_->now_ns();
     advance(now);
     const bool counts = counts_done(schedule_.timeline());
-    if (counts && also_done()) return;
+    if (counts && also_done()) return held;
     std::int64_t deadline = -1;
     if (!counts) {
+      held = true;
       const auto at = schedule_.position_when(counts_done);
       if (at) deadline = model_clock_.time_of(*at, now);
+      if (releases_caller) release_at_ = at;
     }
     clock_->wait_until(lock, changed_, deadline);
   }
@@ -88,12 +100,20 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   // learns of a queued tone at once.
   const WakeOnExit wake(wake_player_);
   std::unique_lock lock(mutex_);
-  wait_for(
-      lock, [](const ToneTimeline& t) { return t.caller_may_queue(); }, [] { return true; });
+  const bool held = wait_for(
+      lock, [](const ToneTimeline& t) { return t.caller_may_queue(); }, [] { return true; }, true);
+  if (held && release_observer_) {
+    lock.unlock();
+    release_observer_();
+    lock.lock();
+  }
+  const std::int64_t now = clock_->now_ns();
+  // A released caller within the bound queues where the wait released it.
+  const double now_m = model_clock_.at(now);
+  const double m = std::min(now_m, schedule_limit(now_m));
+  release_at_.reset();
   const ToneEntry entry{.divisor = pitch_divisor(frequency_hz),
                         .length_periods = length_in_periods(plan.n)};
-  const std::int64_t now = clock_->now_ns();
-  const double m = model_clock_.at(now);
   const double previous_end = schedule_.last_end();
   const bool starts_run = schedule_.append(entry, m);
   if (plan_observer_ != nullptr) {
@@ -144,6 +164,11 @@ void ToneControl::set_heard(bool heard) {
 void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer) {
   std::lock_guard lock(mutex_);
   queue_observer_ = std::move(observer);
+}
+
+void ToneControl::set_release_observer(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  release_observer_ = std::move(observer);
 }
 
 void ToneControl::set_plan_observer(PlanObserver* observer) {

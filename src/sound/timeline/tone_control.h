@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "sound/timeline/model_clock.h"
 #include "sound/timeline/tone_schedule.h"
@@ -21,6 +22,12 @@ namespace zolt {
 
 // The model's samples: the rate of the timeline's positions, whatever the device's.
 inline constexpr int model_rate_hz = 48000;
+// A caller that play_tone's wait releases queues its tone within this much of M after
+// the release, however late the host wakes it (a loaded machine): until then the
+// timeline stands at the release, where the PC's caller, back within microseconds,
+// queues it, so that the tone joins the one sounding. A caller later than this gets the
+// silence the PC's would.
+inline constexpr std::int64_t released_caller_bound_ns = 20'000'000;
 
 class ToneControl {
  public:
@@ -92,13 +99,20 @@ class ToneControl {
   void notify_waiters() { changed_.notify_all(); }
   // Called under the lock each time a tone is queued (null: nothing).
   void set_queue_observer(std::function<void(const Queued&)> observer);
+  // Called without the lock between the release of a caller that play_tone's wait held
+  // and the queueing of its tone (null: nothing): a test's stand-in for a host that wakes
+  // the caller late.
+  void set_release_observer(std::function<void()> observer);
   // Tells `observer` of the plan's changes from now on (null: no one). Takes the lock.
   void set_plan_observer(PlanObserver* observer);
 
  private:
-  void wait_for(std::unique_lock<std::mutex>& lock,
+  // Returns true when the caller was held by `counts_done` at least once.
+  bool wait_for(std::unique_lock<std::mutex>& lock,
                 const std::function<bool(const ToneTimeline&)>& counts_done,
-                const std::function<bool()>& also_done);
+                const std::function<bool()>& also_done, bool releases_caller = false);
+  // Where the schedule may advance to at M = `m`: no further than a pending release.
+  double schedule_limit(double m);
   // Tells the plan's observer of a run the handler has ended since it was last told.
   void tell_run_end();
 
@@ -114,6 +128,10 @@ class ToneControl {
   double last_cut_ = 0;
   bool heard_ = true;
   std::function<void(const Queued&)> queue_observer_;
+  std::function<void()> release_observer_;
+  // The M at which play_tone's wait releases its caller, from when the caller sleeps for
+  // it until it queues (or comes later than released_caller_bound_ns).
+  std::optional<double> release_at_;
   PlanObserver* plan_observer_ = nullptr;
   std::uint64_t run_end_told_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/timeline/tone_control.h"
 #include "sound/timeline/tone_rules.h"
 #include "support/player_session.h"
 #include "support/tone_measure.h"
@@ -533,6 +534,48 @@ TEST(PlayerCoreSessions, CutAfterCutAFewTenthsApartNeverAddsUp) {
       const double stopped = heard[i].start_seconds + heard[i].length_seconds - cuts[i];
       EXPECT_GE(stopped, lead - tolerance_seconds);
       EXPECT_LE(stopped, lead + write_ahead_seconds + tolerance_seconds);
+    }
+  }
+}
+
+// A caller that play_tone's wait released comes back late, as a thread woken at a
+// deadline does on a loaded machine: within the bound its tone still joins the one
+// sounding (the timeline stands at the release until it queues, and the player holds
+// off the silence after the tone's end); later than the bound it gets the PC's silence.
+TEST(PlayerCoreSessions, AReleasedCallerLateByUpToTheBoundStillJoins) {
+  const auto released_then_away = [](PlayerSession& s) {
+    s.play_tone(440, 18.2f);  // 1 s
+    s.play_tone(550, 18.2f);
+    for (int i = 0; i < 12; ++i) {
+      s.play_tone(i % 2 == 0 ? 1000 : 1100, 3.64f);  // 0.2 s, the caller away 0.19 s
+      s.pause(0.19);
+    }
+  };
+  for (const SoundHabit& habit : {plain(), pulse_idle(), pipewire_idle(1024), file_plugin(true)}) {
+    for (const std::int64_t late_ms : {0, 1, 5, 15, 25}) {
+      SCOPED_TRACE(::testing::Message()
+                   << habit.name << ", the caller back " << late_ms << " ms after its release");
+      PlayerSession s({.habit = habit, .caller_late_ns = late_ms * ms});
+      released_then_away(s);
+      play_out(s);
+      const bool joins = late_ms * ms <= released_caller_bound_ns;
+      for (std::size_t i = 1; i < s.calls().size(); ++i) {
+        const ToneCall& before = s.calls()[i - 1];
+        const ToneCall& call = s.calls()[i];
+        SCOPED_TRACE(::testing::Message() << "tone " << i);
+        if (joins) {
+          EXPECT_DOUBLE_EQ(call.planned.start, before.planned.end) << "joins the tone before";
+        } else {
+          EXPECT_TRUE(call.planned.starts_run);
+          EXPECT_NEAR((call.planned.start - before.planned.end) / rate,
+                      static_cast<double>(late_ms * ms) * 1e-9 - fast_period_samples / rate, 1e-3)
+              << "the PC's silence, from the tone's end to the caller";
+        }
+      }
+      expect_heard_as_planned(s, habit, 0, 0);
+      expect_m_runs_by_the_clock(s);
+      expect_nothing_lost(s);
+      EXPECT_EQ(s.core() != nullptr ? s.core()->counts().late_joins : 0u, 0u);
     }
   }
 }
