@@ -366,7 +366,7 @@ void stops(testing::SoundServer& server) {
       sleep_seconds(0.3);
       const PlayerStats st = d.device.stats();
       written.push_back(ms_between(s0, st.last_silenced_ns));
-      dropped.push_back(ms_between(s0, st.last_drop_ns));
+      dropped.push_back(ms_between(s0, st.last_cut_ns));
     }
     queued = d.queued_ns;
   }

@@ -261,7 +261,7 @@ Latencies latencies() {
     device.beep();  // returns at once: silence makes everything heard
     sleep_seconds(0.05);
     stops.push_back((device.stats().last_silenced_ns - s0) / 1e6);
-    l.drop_worst_ms = std::max(l.drop_worst_ms, (device.stats().last_drop_ns - s0) / 1e6);
+    l.drop_worst_ms = std::max(l.drop_worst_ms, (device.stats().last_cut_ns - s0) / 1e6);
   }
   std::sort(stops.begin(), stops.end());
   l.stop_worst_ms = stops.back();

@@ -1,8 +1,25 @@
 #include "sound/sound_card_tone_device.h"
 
+#include <chrono>
+
 #include "sound/device/alsa_pcm_output.h"
 
 namespace zolt {
+
+std::int64_t MonotonicToneClock::now_ns() {
+  return monotonic_ns();
+}
+
+void MonotonicToneClock::wait_until(std::unique_lock<std::mutex>& lock,
+                                    std::condition_variable& changed, std::int64_t deadline_ns) {
+  if (deadline_ns < 0) {
+    changed.wait(lock);
+    return;
+  }
+  // steady_clock is CLOCK_MONOTONIC, the clock of monotonic_ns().
+  const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(deadline_ns)};
+  changed.wait_until(lock, at);
+}
 
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
   if (device_name == no_sound_card) return nullptr;
@@ -16,7 +33,7 @@ std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
 
 SoundCardToneDevice::Parts::Parts(TonePlayer::OpenDevice open_device,
                                   std::function<void()> ring_bell, PlayerTimes times)
-    : control([this] { wake.notify(); }, std::move(ring_bell)),
+    : control([this] { wake.notify(); }, std::move(ring_bell), clock),
       player(control, wake, std::move(open_device), times) {}
 
 SoundCardToneDevice::SoundCardToneDevice(TonePlayer::OpenDevice open_device,

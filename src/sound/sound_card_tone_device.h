@@ -16,6 +16,14 @@
 
 namespace zolt {
 
+// The callers' time and waits: the monotonic clock and a condition variable.
+class MonotonicToneClock : public ToneControl::Clock {
+ public:
+  std::int64_t now_ns() override;
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                  std::int64_t deadline_ns) override;
+};
+
 class SoundCardToneDevice : public ToneDevice {
  public:
   // Plays through what `open_device` opens (open_sound_card for the sound card) and
@@ -55,6 +63,7 @@ class SoundCardToneDevice : public ToneDevice {
   struct Parts {
     Parts(TonePlayer::OpenDevice open_device, std::function<void()> ring_bell, PlayerTimes times);
     WakeSignal wake;
+    MonotonicToneClock clock;
     ToneControl control;
     TonePlayer player;
   };

@@ -110,7 +110,7 @@ TEST_P(SoundCardTest, SilenceCutsTheSoundAndTheDeviceStartsAgain) {
     usleep(100000);
     device.play_tone(800, 9);
     device.beep();
-    written_seconds = (device.stats().last_drop_ns - started_ns) / 1e9;
+    written_seconds = (device.stats().last_cut_ns - started_ns) / 1e9;
   }
   usleep(300000);
   server().stop_recording();

@@ -7,11 +7,12 @@ namespace zolt::testing {
 
 RenderHarness::RenderHarness(int rate_hz)
     : rate_hz_(rate_hz),
-      control_([] {}, [this] { bells_.push_back(position()); }, this),
+      control_([] {}, [this] { bells_.push_back(position()); }, *this),
       stream_(model_rate_hz, rate_hz) {
-  std::lock_guard lock(control_.mutex());
   // No stream to start: the model runs on the virtual clock from the first moment.
-  control_.set_stream(ToneControl::Stream::none);
+  TimelineChange no_device;
+  no_device.output = SoundOutput::none;
+  control_.apply(no_device, now_ns_);
 }
 
 std::int64_t RenderHarness::position() const {
@@ -34,7 +35,7 @@ void RenderHarness::silence_tones() {
 }
 
 void RenderHarness::render_to_now() {
-  ToneSchedule& schedule = control_.schedule();
+  const ToneSchedule& schedule = control_.schedule();
   const double m = control_.advance(now_ns_);
   // Up to now only, as a device would have played it: nothing ahead of the caller.
   const std::int64_t until = position();
@@ -47,7 +48,7 @@ void RenderHarness::render_to_now() {
     samples_.resize(start + got);
     if (got == 0) break;
   }
-  schedule.forget_before(stream_.done_with());
+  control_.forget_before(stream_.done_with());
 }
 
 void RenderHarness::advance_to(std::int64_t ns) {

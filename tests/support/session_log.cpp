@@ -50,10 +50,10 @@ SessionLog read_session_log(const std::string& path) {
       if (fields >> at) log.silences_ns.push_back(at);
     } else if (kind == "stats") {
       LoggedStats& s = log.stats;
-      int paced = 0, card = 0;
-      fields >> s.late_joins >> s.underruns >> s.lead_frames >> s.starts >> s.opens >> paced >>
+      int unpaced = 0, card = 0;
+      fields >> s.late_joins >> s.underruns >> s.lead_frames >> s.starts >> s.opens >> unpaced >>
           card >> s.period_frames;
-      s.paced = paced != 0;
+      s.unpaced = unpaced != 0;
       s.sound_card = card != 0;
       s.present = static_cast<bool>(fields);
     }

@@ -32,7 +32,7 @@ struct LoggedStats {
   std::uint64_t late_joins = 0, underruns = 0, starts = 0, opens = 0;
   std::int64_t lead_frames = 0;
   std::size_t period_frames = 0;
-  bool paced = false, sound_card = false;
+  bool unpaced = false, sound_card = false;
 };
 
 struct SessionLog {

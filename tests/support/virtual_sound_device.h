@@ -49,6 +49,8 @@ struct SoundHabit {
   double catch_up = 4;
   // From this time on every call fails (the server died).
   std::int64_t dies_at_ns = -1;
+  // Before this time the device cannot be opened (a server not yet up).
+  std::int64_t answers_from_ns = 0;
   // Takes every sample at once (a file written through ALSA's null or file plugin), and
   // whether its chain of plugins says so.
   bool unpaced = false;

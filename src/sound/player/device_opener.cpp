@@ -1,6 +1,5 @@
 #include "sound/player/device_opener.h"
 
-#include <chrono>
 #include <thread>
 
 namespace zolt {
@@ -33,7 +32,6 @@ void DeviceOpener::start() {
     attempt->device = std::move(device);
     attempt->failure = failure;
     attempt->busy = false;
-    attempt->done_changed.notify_all();
     if (attempt->done) attempt->done();
   }).detach();
 }
@@ -43,16 +41,16 @@ bool DeviceOpener::busy() const {
   return attempt_->busy;
 }
 
-std::unique_ptr<PcmOutput> DeviceOpener::take(std::int64_t deadline_ns, std::string* failure) {
-  std::unique_lock lock(attempt_->mutex);
-  if (deadline_ns >= 0) {
-    const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(deadline_ns)};
-    attempt_->done_changed.wait_until(lock, at, [this] { return !attempt_->busy; });
-  }
+std::unique_ptr<PcmOutput> DeviceOpener::take(std::string* failure) {
+  std::lock_guard lock(attempt_->mutex);
   if (attempt_->busy) return nullptr;
   if (failure != nullptr) *failure = attempt_->failure;
   attempt_->failure.clear();
   return std::move(attempt_->device);
+}
+
+void DeviceOpener::close(std::unique_ptr<PcmOutput> device) {
+  close_in_background(std::move(device));
 }
 
 void close_in_background(std::unique_ptr<PcmOutput> device) {

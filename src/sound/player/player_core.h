@@ -1,186 +1,142 @@
 #pragma once
-// The player's decisions: what it sees at one look (the time, M's clock, the device's
-// room and delay, the timeline's state and a copy of the plan) in, what it does out (how
-// much to render and write, whether to drain, drop or leave the device, when to look
-// again, M's rate correction). It keeps the stream's state and renders the sound, but
-// calls nothing: the player thread (TonePlayer) only calls the device and waits, so every
-// rule here is tested on a virtual clock.
+// The player's decisions, all of them: what one look sees (the timeline's snapshot, the
+// device's levels, the opener's state, and what the thread did since the last look) in,
+// what to do out (write within limits, stop, drop or leave the device, start an opening,
+// change the timeline: let M run, its rate, the heard flag, the waiters; when to look
+// again). It calls nothing: the player thread (TonePlayer) carries the action out, so
+// every rule here is tested on a virtual clock, through the real thread's step.
 //
-// The rules:
-// - A stream maps M to its samples once, when it begins: its first tone is preceded by
-//   the lead-in silence (stream_lead_in_ns), and from then on every tone and silence is
-//   heard exactly as M has it. Whatever the device takes to start shifts the whole stream.
-// - Nothing is written further than write_ahead_ns past M; silence only up to M, and a
-//   tone's end is held until M reaches it (the next tone may join it). So the device holds
-//   the lead-in plus the write-ahead at most, and a device that takes samples faster than
-//   real time is paced by M alone.
-// - The device's delay reports serve only to lock M's rate to the device's clock
-//   (RateLock), to see real stalls, and to notice a lasting offset, which is taken up in
-//   the next silence, never inside a tone.
-// - Sound is lost only when the device reports an underrun, or its heard position stands
-//   still for lost_ns while samples wait, or it refuses samples that long: the stream
-//   then starts again where M is. A device standing still for leave_ns is left.
-// - silence_tones cuts the plan at M (ToneSchedule::cut_at): what the device holds up to
-//   M is heard whole, and the cut lags by the write-ahead at most.
-// - After quiet_stop_ns with nothing to play, a stream is stopped (what it holds then is
-//   silence); one on a device that takes samples faster than real time runs on, so a
-//   file it writes holds every silence.
+// The player goes through one progression of phases:
+// - first_opening: the device opens in the background. A tone that starts a run
+//   meanwhile holds M still until the device's first samples are written, for
+//   first_open_ns at most from the first tone; then the tones are timed by the clock.
+// - on_device: a StreamCore maps M onto the device's streams (see stream_core.h). A
+//   device that fails or stands still for leave_ns is left.
+// - by_clock: no device; the tones are timed by the clock, each by one sleep to its
+//   end, and a device is tried again, off the timeline, when a tone starts (at most once
+//   every retry_ns). A device opened again mid-run starts a stream only with a tone that
+//   begins about then (reopened_late_start_ns).
+// The losses of every device go into one history, for the closing notice.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "sound/device/pcm_output.h"
-#include "sound/player/rate_lock.h"
-#include "sound/render/tone_stream.h"
-#include "sound/timeline/model_clock.h"
-#include "sound/timeline/tone_plan.h"
+#include "sound/player/sound_notice.h"
+#include "sound/player/stream_core.h"
+#include "sound/timeline/tone_control.h"
 
 namespace zolt {
 
-// The silence before a stream's first tone: room for the player to be late by tens of
-// milliseconds and for a server's start-up habits (PipeWire plays its first quantum of
-// about 21 ms early and then pauses a cycle): the tone is never split by them.
-inline constexpr std::int64_t stream_lead_in_ns = 40'000'000;
-// How far past M sound is written, beyond a period: the margin of the player's wake-ups.
-inline constexpr std::int64_t write_ahead_margin_ns = 5'000'000;
+// A model that changes its rate by more than this wakes the waiting callers, whose
+// deadlines were worked out at the old rate.
+inline constexpr double waiter_rate_step = 10e-6;
+// How long ago in M a tone may have begun and still start a stream: on the first
+// device, one that began while it opened or while a stream was stopped; on a device
+// opened again mid-run, only one that begins about now.
+inline constexpr std::int64_t late_start_ns = 250'000'000;
+inline constexpr std::int64_t reopened_late_start_ns = 10'000'000;
 
-// The player's tuned times; tests shorten them.
-struct PlayerTimes {
-  // A heard position standing still this long while samples wait (or a device refusing
-  // samples this long): the sound is lost and the stream starts again.
-  std::int64_t lost_ns = 200'000'000;
-  // A device standing still this long is left; the tones are timed by the clock.
-  std::int64_t leave_ns = 1'000'000'000;
-  // The device is tried again at most this often, when a tone starts.
-  std::int64_t retry_ns = 1'000'000'000;
-  // Quiet this long after the last tone stops the stream (a run's pauses are shorter).
-  std::int64_t quiet_stop_ns = 3'000'000'000;
-  // The tone that opens the device waits for it this long, M standing still.
-  std::int64_t first_open_ns = 2'500'000'000;
+// What the player has seen, for the closing notice, tests and benchmarks. Times are on
+// the player's clock, 0 before the first such event.
+struct PlayerStats {
+  std::uint64_t late_joins = 0;  // joined tones written after the sound had reached them
+  std::uint64_t underruns = 0;   // reported by the device in use and recovered from
+  std::uint64_t lost_sound = 0;  // times sound was lost and the stream started again
+  std::uint64_t left = 0;        // devices left
+  bool sound_card = false;       // the last stream went to a sound device
+  bool unpaced = false;          // ...one that takes samples faster than real time
+  int rate_hz = 0;
+  std::size_t period_frames = 0;
+  std::size_t buffer_frames = 0;
+  std::int64_t lead_frames = 0;       // the last stream's lead over what is heard (model)
+  std::int64_t last_silenced_ns = 0;  // when the player saw silence_tones
+  std::int64_t last_cut_ns = 0;       // when the wave had been cut there
+  std::int64_t last_start_ns = 0;     // when the last stream's first samples were written
+  std::uint64_t starts = 0;           // streams started
+  std::uint64_t opens = 0;            // devices opened
+  std::uint64_t clock_looks = 0;      // looks while the tones are timed by the clock
+  double correction = 0;              // M's rate correction now
 };
 
-// What the player knows of the device from its opening.
-struct DeviceSetup {
-  int rate_hz = 48000;
-  std::size_t period_frames = 960;
-  std::size_t buffer_frames = 3840;
-  // Takes samples faster than real time (ALSA's null or file plugin in its chain).
-  bool unpaced = false;
+// What the thread did since the last look.
+struct PlayerDone {
+  std::optional<DeviceSetup> opened;  // took a device from the opener
+  std::string open_failure;           // an attempt at opening ended without one
+  std::size_t written = 0;            // frames written, at written_at_ns
+  std::int64_t written_at_ns = 0;
+  bool stopped = false;  // the stream was stopped (dropped, quiet)
+  bool dropped = false;  // the stream was dropped (sound lost)
+  std::string failed;    // a call to the device failed: it was closed
 };
 
-// One look at the device and the timeline.
+// One look.
 struct PlayerLook {
-  std::int64_t now_ns = 0;
-  ModelClock clock{48000, 0};  // M's clock as it stands
-  bool tone_active = false;    // the timeline's
-  std::uint64_t silence_count = 0;
-  double last_cut = 0;       // M at the last silence_tones
-  PcmOutput::Levels levels;  // room, and frames written and not yet heard
-  // The levels were read from the device; else worked out from the last reading and a
-  // write since (after_writing), which says nothing new of what the device has played.
-  bool measured = true;
+  ToneSnapshot timeline;
+  bool opener_busy = false;
+  // The device's levels and its count of underruns, while it has one: read from it, or
+  // after a write worked out from the write (after_writing; not `measured`).
+  PcmOutput::Levels levels;
+  bool measured = false;
   std::uint64_t underruns = 0;
+  PlayerDone done;
 };
-
-// The device's levels just after `frames` were written to it, as far as the player knows
-// without asking it: the look that follows a write costs no call to the device.
-PcmOutput::Levels after_writing(PcmOutput::Levels levels, std::size_t frames);
 
 struct PlayerAction {
-  // stop: the stream has been quiet for quiet_stop_ns and holds only silence, which is
-  // dropped (a drain would hold a tone queued meanwhile for as long as the server's
-  // latency); drop: sound was lost, the stream starts again.
-  enum class Device { keep, stop, drop, leave };
-  Device device = Device::keep;
-  std::size_t write_frames = 0;  // render (render()) and write this many now
-  bool begins_stream = false;    // ...which are a stream's first: M runs from now on
-  std::int64_t wake_at_ns = -1;  // look again then (-1: when woken)
-  bool heard = false;            // every ended tone's sound has been heard
-  double correction = 0;         // M's rate correction
-  double forget_before = 0;      // the plan's tones ending by then are done with
-  std::string leave_reason;
-};
-
-// What the core has seen, for the notice and the stats.
-struct PlayerCounts {
-  std::uint64_t starts = 0;         // streams begun
-  std::uint64_t lost_sound = 0;     // times sound was lost and the stream started again
-  std::int64_t lost_ns = 0;         // how long sound was lost in all (ended losses)
-  std::int64_t lost_since_ns = -1;  // a loss under way since then
-  std::int64_t lead_frames = 0;     // the last stream's measured lead, 0 before
-  std::uint64_t late_joins = 0;     // joined tones written after the device had played past
+  DeviceStep device = DeviceStep::keep;
+  std::size_t write_frames = 0;            // render (PlayerCore::render) and write this many
+  ToneStream::Limits limits;               // ...within these
+  bool open = false;                       // start an attempt at opening the device
+  bool again = false;                      // look again at once
+  std::optional<std::int64_t> wake_at_ns;  // else look again then (none: when woken)
+  TimelineChange timeline;
 };
 
 class PlayerCore {
  public:
-  // `late_start_ns`: how long ago in M a tone may have begun and still start a stream
-  // (on a device just opened again mid-run, only a tone that begins about now does).
-  PlayerCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_start_ns);
+  enum class Phase { first_opening, on_device, by_clock };
 
-  PlayerAction look(const PlayerLook& look, const TonePlan& plan);
-  // Renders the frames that look() asked to write (at most its write_frames).
-  std::size_t render(float* out, std::size_t frames, const TonePlan& plan);
-  // The thread wrote `frames`, stopped the stream or dropped the device.
-  void written(std::size_t frames, std::int64_t now_ns);
-  void stopped();
-  void dropped(const PlayerLook& look, const TonePlan& plan);
+  explicit PlayerCore(PlayerTimes times = {});
 
-  bool running() const { return running_; }
-  const PlayerCounts& counts() const { return counts_; }
-  std::int64_t write_ahead_frames() const { return write_ahead_; }
-  std::int64_t lead_in_frames() const { return lead_in_; }
+  PlayerAction look(const PlayerLook& look);
+  // Renders the frames that look() asked to write.
+  std::size_t render(float* out, std::size_t frames, const TonePlan& plan,
+                     ToneStream::Limits limits);
+
+  Phase phase() const { return phase_; }
+  const PlayerStats& stats() const { return stats_; }
+  const SoundHistory& history() const { return history_; }
+  // The buffer the device's writes need, 0 without a device.
+  std::size_t buffer_frames() const { return stream_ ? stats_.buffer_frames : 0; }
 
  private:
-  bool begin(const PlayerLook& look, const TonePlan& plan, PlayerAction& action);
-  void start_stream(std::int64_t now_ns);
-  void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
-  void cut_at(double cut, const TonePlan& plan);
-  void take_back_cut_shift(const PlayerLook& look, const TonePlan& plan, double m);
-  void follow(const PlayerLook& look, double m);
-  bool lost(const PlayerLook& look, bool wants_room, PlayerAction& action);
-  void take_up_offset(const TonePlan& plan, double m);
-  bool all_heard(const PlayerLook& look, const TonePlan& plan) const;
-  bool unpaced(std::int64_t now_ns) const;
-  std::size_t silence_piece(std::int64_t now_ns) const;
-  std::int64_t next_look(const PlayerLook& look, const TonePlan& plan, std::size_t frames,
-                         std::size_t renderable, bool heard) const;
-  double to_model(std::int64_t frames) const { return static_cast<double>(frames) / ratio_; }
-  std::int64_t frames_of(std::int64_t ns) const;
+  void take_in(const PlayerLook& look, PlayerAction& action);
+  void use_device(const DeviceSetup& setup, std::int64_t now_ns);
+  void leave(const std::string& reason, std::int64_t now_ns, PlayerAction& action);
+  void first_opening(const PlayerLook& look, PlayerAction& action);
+  void on_device(const PlayerLook& look, PlayerAction& action);
+  void by_clock(const PlayerLook& look, PlayerAction& action);
+  void follow_losses(std::int64_t now_ns);
 
-  DeviceSetup setup_;
   PlayerTimes times_;
-  std::int64_t late_start_ns_;
-  double ratio_;  // device samples per model sample
-  std::int64_t lead_in_;
-  std::int64_t write_ahead_;
-  ToneStream stream_;
-  RateLock rate_lock_;
-  PlayerCounts counts_;
-  ToneStream::Limits limits_;
-
-  bool running_ = false;
-  std::int64_t origin_ = 0;     // the stream index of the device's first sample
-  std::int64_t cut_shift_ = 0;  // frames the stream runs behind M since cuts
-  std::int64_t written_ = 0;    // frames written to this stream
-  std::int64_t heard_ = 0;      // frames of it heard
-  std::int64_t taken_ = 0;      // frames of it the device has taken from its buffer
-  std::int64_t taken_moved_ns_ = -1;
-  bool heard_moved_ = false;          // the heard position has moved in this stream
-  bool reported_delay_ = false;       // the stream has reported a delay
-  std::int64_t first_report_ns_ = 0;  // its first report of a delay
-  std::int64_t started_ns_ = -1;      // its first write
-  std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
-  std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device
-  std::int64_t refused_since_ns_ = -1;
-  std::int64_t quiet_since_ns_ = 0;
-  std::int64_t resting_since_ns_ = 0;  // nothing to play in the stream or the timeline
+  Phase phase_ = Phase::first_opening;
+  std::optional<StreamCore> stream_;
+  bool first_write_pending_ = false;  // the last action began a stream
+  std::optional<std::int64_t> first_open_until_ns_;
+  bool clock_entered_ = false;
+  std::uint64_t started_seen_ = 0;  // the last tone seen start while timed by the clock
+  std::optional<std::int64_t> last_try_ns_;
+  double correction_told_ = 0;  // the correction waiters were last woken for
   std::uint64_t silence_seen_ = 0;
-  std::uint64_t underruns_seen_ = 0;
-  std::int64_t join_seen_ = -1;  // the last join counted
   bool first_look_ = true;
+  // Losses of the devices left before the one in use, and since when none has played.
+  std::int64_t lost_before_ns_ = 0;
+  std::uint64_t lost_sound_before_ = 0;
+  std::uint64_t late_joins_before_ = 0;
+  std::optional<std::int64_t> left_at_ns_;
+  PlayerStats stats_;
+  SoundHistory history_;
 };
 
 }  // namespace zolt

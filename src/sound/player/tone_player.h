@@ -1,17 +1,21 @@
 #pragma once
-// The player thread: a thin loop around PlayerCore. At each look it reads the device's
-// room and delay, copies what it needs of the timeline under the lock (M's clock, the
-// plan, the counts), lets the core decide, renders and writes outside the lock, carries
-// out the core's device actions and sleeps until the next look. Without a device, or
-// after the device failed or stood still, the tones are timed by the clock alone, and the
-// device is tried again, off the timeline, when a tone starts (see README.md).
+// The player thread: a thin loop around PlayerCore, one step repeated. A step reads the
+// device's levels (or works them out from its last write), takes the timeline's
+// snapshot, lets the core decide, and carries the action out: the device's calls, the
+// write of what the core renders, an opening started, the timeline's change applied.
+// Then it waits until the next look. Every decision is the core's (see player_core.h).
+//
+// Its seams: the clock and the waits (PlayerHost) and where devices come from
+// (DeviceSource). The real player runs its own thread on the monotonic clock, the
+// wake signal and a DeviceOpener; tests step a player without a thread on a virtual
+// clock against model devices.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,30 +25,18 @@
 #include "sound/player/player_core.h"
 #include "sound/player/sound_notice.h"
 #include "sound/timeline/tone_control.h"
-#include "sound/timeline/tone_plan.h"
 #include "sound/wake_signal.h"
 
 namespace zolt {
 
-// What the player has seen, for the closing notice, tests and benchmarks. Times are
-// monotonic_ns() values, 0 before the first such event.
-struct PlayerStats {
-  std::uint64_t late_joins = 0;  // joined tones written after the sound had reached them
-  std::uint64_t underruns = 0;   // reported by the device and recovered from
-  std::uint64_t lost_sound = 0;  // times sound was lost and the stream started again
-  bool sound_card = false;       // the last stream went to a sound device
-  bool paced = false;            // ...one that takes samples faster than real time
-  int rate_hz = 0;
-  std::size_t period_frames = 0;
-  std::size_t buffer_frames = 0;
-  std::int64_t lead_frames = 0;       // the last stream's lead over what is heard (model)
-  std::int64_t last_silenced_ns = 0;  // when the player saw silence_tones
-  std::int64_t last_drop_ns = 0;      // when the wave had been cut there
-  std::int64_t last_start_ns = 0;     // when the last stream's first samples were written
-  std::uint64_t starts = 0;           // streams started
-  std::uint64_t opens = 0;            // devices opened
-  std::uint64_t clock_looks = 0;      // wake-ups while the tones are timed by the clock
-  double correction = 0;              // M's rate correction now
+// The player thread's time and its waits.
+class PlayerHost {
+ public:
+  virtual ~PlayerHost() = default;
+  virtual std::int64_t now_ns() = 0;
+  // Until notified or until `deadline_ns` (none: until notified).
+  virtual void wait_until(std::optional<std::int64_t> deadline_ns) = 0;
+  virtual void notify() = 0;
 };
 
 class TonePlayer {
@@ -55,13 +47,23 @@ class TonePlayer {
   // it in a call); a thread that takes longer is left behind.
   static constexpr std::int64_t stop_wait_ns = 100'000'000;
 
-  // Starts the thread, which opens the device in the background and waits for the first
-  // tone.
+  // The real player: starts its thread, which opens the device in the background with
+  // `open_device` and waits for the first tone; `wake` wakes it.
   TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_device,
              PlayerTimes times = {});
+  // A player without a thread, stepped by its owner (step()) on `host`'s clock.
+  TonePlayer(ToneControl& control, PlayerHost& host, DeviceSource& source, PlayerTimes times = {});
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
+
+  // When to step again: at once, at a time, or when woken (neither).
+  struct Next {
+    bool again = false;
+    std::optional<std::int64_t> at_ns;
+  };
+  // One look and its action.
+  Next step();
 
   // Stops the thread, which drops what the device holds and closes it; nothing is played
   // after it. Returns false when the thread did not end within stop_wait_ns and was left
@@ -74,41 +76,31 @@ class TonePlayer {
   bool leave_with(std::shared_ptr<void> owner);
 
   PlayerStats stats() const;
+  SoundHistory history() const;
   // Plain words for standard error when sound could not be played, else empty.
   std::string closing_notice() const;
 
  private:
   void run();
-  bool wait_for_tones();
-  void open_first_device();
-  void time_by_clock();
-  bool take_device(std::int64_t deadline_ns, std::int64_t late_start_ns);
-  void leave_device(const std::string& reason);
-  void play();
-  PlayerLook take_look(std::int64_t now_ns, const PcmOutput::Levels& levels);
-  // Returns the frames written.
-  std::size_t carry_out(const PlayerAction& action);
-  void after_look(const PlayerAction& action, std::int64_t wrote_at_ns);
-  void note(const std::function<void(PlayerStats&)>& change);
+  void take_device(PlayerDone& done);
+  void read_device(PlayerLook& look);
+  void carry_out(const PlayerAction& action, const PlayerLook& look);
+  void lose_device(const PcmFailure& failure);
+  void publish();
   void finish();
 
   ToneControl& control_;
-  WakeSignal& wake_;
-  DeviceOpener opener_;
-  PlayerTimes times_;
+  std::unique_ptr<PlayerHost> own_host_;
+  std::unique_ptr<DeviceOpener> own_opener_;
+  PlayerHost* host_;
+  DeviceSource* source_;
+  PlayerCore core_;
   std::unique_ptr<PcmOutput> output_;
-  std::unique_ptr<PlayerCore> core_;
-  TonePlan plan_;  // the copy the core works from
+  ToneSnapshot snapshot_;  // kept between looks for its plan's memory
   std::vector<float> block_;
-  bool tried_first_open_ = false;
-  std::int64_t last_try_ns_ = 0;
-  std::uint64_t silence_seen_ = 0;
-  double correction_told_ = 0;  // the correction waiters were last woken for
-  // Sound lost on devices left before this one, and since when none has played.
-  std::int64_t lost_before_ns_ = 0;
-  std::uint64_t lost_sound_before_ = 0;
-  std::uint64_t late_joins_before_ = 0;
-  std::int64_t left_at_ns_ = -1;
+  std::optional<PcmOutput::Levels> written_levels_;  // what the last write left
+  PlayerDone done_;                                  // for the next look
+  bool failed_ = false;                              // a device call failed in this step
   std::atomic<bool> stopping_{false};
   std::mutex finished_mutex_;
   std::condition_variable finished_changed_;

@@ -12,6 +12,9 @@
 
 namespace zolt {
 
+// The model's samples: the rate of the timeline's positions, whatever the device's.
+inline constexpr int model_rate_hz = 48000;
+
 class ModelClock {
  public:
   ModelClock(int rate_hz, std::int64_t now_ns);

@@ -1,31 +1,16 @@
 #include "sound/timeline/tone_control.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "sound/timeline/tone_rules.h"
-#include "sound/wake_signal.h"
 
 namespace zolt {
 namespace {
 
-class MonotonicClock : public ToneControl::Clock {
- public:
-  std::int64_t now_ns() override { return monotonic_ns(); }
-  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                  std::int64_t deadline_ns) override {
-    if (deadline_ns < 0) {
-      changed.wait(lock);
-      return;
-    }
-    // steady_clock is CLOCK_MONOTONIC, the clock of monotonic_ns().
-    const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(deadline_ns)};
-    changed.wait_until(lock, at);
-  }
-};
-
-MonotonicClock monotonic_clock;
+constexpr double release_bound_model() {
+  return static_cast<double>(released_caller_bound_ns) * model_rate_hz / 1e9;
+}
 
 class WakeOnExit {
  public:
@@ -41,23 +26,58 @@ class WakeOnExit {
 }  // namespace
 
 ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
-                         Clock* clock)
+                         Clock& clock)
     : wake_player_(std::move(wake_player)),
       ring_bell_(std::move(ring_bell)),
-      clock_(clock != nullptr ? clock : &monotonic_clock),
+      clock_(&clock),
       model_clock_(model_rate_hz, clock_->now_ns()) {}
+
+void ToneControl::snapshot(std::int64_t now_ns, ToneSnapshot& into) {
+  std::lock_guard lock(mutex_);
+  into.now_ns = now_ns;
+  into.m = advance(now_ns);
+  into.clock = model_clock_;
+  into.tone_active = schedule_.timeline().tone_active();
+  into.silence_count = silence_count_;
+  into.last_cut = last_cut_;
+  into.plan.tones.assign(schedule_.plan().tones.begin(), schedule_.plan().tones.end());
+  into.release_ends_ns.reset();
+  if (release_at_ && into.m > *release_at_)
+    into.release_ends_ns = model_clock_.time_of(*release_at_ + release_bound_model(), now_ns);
+}
+
+void ToneControl::apply(const TimelineChange& change, std::int64_t now_ns) {
+  bool wake = change.wake_waiters;
+  {
+    std::lock_guard lock(mutex_);
+    if (change.output) output_ = *change.output;
+    // M stands still only while a device first opens: it runs once the first samples are
+    // written, or once there is no device to wait for.
+    if (model_clock_.held() && (change.run_from_ns || output_ == SoundOutput::none)) {
+      model_clock_.run_from(change.run_from_ns.value_or(now_ns));
+      wake = true;
+    }
+    if (change.correction && *change.correction != model_clock_.correction())
+      model_clock_.set_correction(*change.correction, now_ns);
+    if (change.forget_before) schedule_.forget_before(*change.forget_before);
+    if (change.heard && !heard_) {
+      heard_ = true;
+      wake = true;
+    }
+  }
+  if (wake) clock_->notify_all(changed_);
+}
 
 double ToneControl::advance(std::int64_t now_ns) {
   const double m = model_clock_.at(now_ns);
-  if (schedule_.advance_to(schedule_limit(m))) changed_.notify_all();
+  if (schedule_.advance_to(schedule_limit(m))) clock_->notify_all(changed_);
   tell_run_end();
   return m;
 }
 
 double ToneControl::schedule_limit(double m) {
   if (!release_at_ || m <= *release_at_) return m;
-  constexpr double bound = static_cast<double>(released_caller_bound_ns) * model_rate_hz / 1e9;
-  if (m - *release_at_ <= bound) return *release_at_;
+  if (m - *release_at_ <= release_bound_model()) return *release_at_;
   release_at_.reset();
   return m;
 }
@@ -122,7 +142,7 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
     plan_observer_->planned(schedule_.plan().tones.back());
   }
   // A tone that has to wait for the device to open starts its count with the sound.
-  if (starts_run && stream_ == Stream::opening) model_clock_.hold(now);
+  if (starts_run && output_ == SoundOutput::opening) model_clock_.hold(now);
   heard_ = false;
   if (queue_observer_)
     queue_observer_(
@@ -134,7 +154,7 @@ void ToneControl::beep() {
     std::unique_lock lock(mutex_);
     wait_for(
         lock, [](const ToneTimeline& t) { return !t.tone_active(); },
-        [this] { return heard_ || stream_ == Stream::none; });
+        [this] { return heard_ || output_ == SoundOutput::none; });
   }
   ring_bell_();
 }
@@ -152,13 +172,8 @@ void ToneControl::silence_tones() {
     ++silence_count_;
     heard_ = true;
   }
-  changed_.notify_all();
+  clock_->notify_all(changed_);
   wake_player_();
-}
-
-void ToneControl::set_heard(bool heard) {
-  heard_ = heard;
-  if (heard) changed_.notify_all();
 }
 
 void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer) {

@@ -16,12 +16,41 @@
 #include <optional>
 
 #include "sound/timeline/model_clock.h"
+#include "sound/timeline/tone_plan.h"
 #include "sound/timeline/tone_schedule.h"
 
 namespace zolt {
 
-// The model's samples: the rate of the timeline's positions, whatever the device's.
-inline constexpr int model_rate_hz = 48000;
+// What the player has to play the sound on: nothing (the tones are timed by the clock
+// alone), a device still opening (a tone that starts a run holds M still until the
+// device's first samples are written), or a device.
+enum class SoundOutput { none, opening, ready };
+
+// The timeline as one look of the player sees it, taken under the lock at one time.
+struct ToneSnapshot {
+  std::int64_t now_ns = 0;
+  ModelClock clock{model_rate_hz, 0};  // M's clock as it stands
+  double m = 0;                        // M at now_ns
+  bool tone_active = false;            // the timeline's count
+  std::uint64_t silence_count = 0;     // how often silence_tones ran
+  double last_cut = 0;                 // M at the last silence_tones
+  TonePlan plan;                       // a copy of the plan
+  // While a caller that the wait released may still queue its tone at the release (M
+  // has passed it): when that time ends.
+  std::optional<std::int64_t> release_ends_ns;
+};
+
+// What the player changes of the timeline after a look.
+struct TimelineChange {
+  std::optional<SoundOutput> output;
+  // M, held for the device to open, runs from then (the stream's first write).
+  std::optional<std::int64_t> run_from_ns;
+  std::optional<double> correction;     // M's rate correction from now on
+  std::optional<double> forget_before;  // the plan's tones ending by then are done with
+  bool heard = false;                   // the sound of every ended tone has been heard
+  bool wake_waiters = false;            // M's rate moved: waiters work their ends out again
+};
+
 // A caller that play_tone's wait releases queues its tone within this much of M after
 // the release, however late the host wakes it (a loaded machine): until then the
 // timeline stands at the release, where the PC's caller, back within microseconds,
@@ -41,12 +70,9 @@ class ToneControl {
     // the lock is held on entry and on return.
     virtual void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
                             std::int64_t deadline_ns) = 0;
+    // Wakes the callers waiting on `changed` (their conditions may hold now).
+    virtual void notify_all(std::condition_variable& changed) { changed.notify_all(); }
   };
-
-  // What the player has to play the sound on: nothing (the tones are timed by the clock
-  // alone), a device still opening (a tone that starts a run holds M still until the
-  // device's first samples are written), or a device.
-  enum class Stream { none, opening, ready };
 
   // What a queued tone met, for tests that compare the sound with the model's timeline.
   struct Queued {
@@ -70,33 +96,31 @@ class ToneControl {
   };
 
   // `wake_player` is called (without the lock) when the player should look again;
-  // `ring_bell` sends the bell. `clock` null: the monotonic clock.
-  ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell,
-              Clock* clock = nullptr);
+  // `ring_bell` sends the bell; `clock` gives the time and the callers' waits.
+  ToneControl(std::function<void()> wake_player, std::function<void()> ring_bell, Clock& clock);
 
   // The device's operations (see ToneDevice).
   void play_tone(std::int16_t frequency_hz, float duration_ticks);
   void beep();
   void silence_tones();
 
-  // --- The player's side: call with a lock on mutex() held. ---
-  std::mutex& mutex() { return mutex_; }
-  ToneSchedule& schedule() { return schedule_; }
-  ModelClock& model_clock() { return model_clock_; }
+  // --- The player's side; each takes the lock. ---
   std::int64_t now_ns() { return clock_->now_ns(); }
+  // The timeline at `now_ns` (its counts advanced to M then) into `into`, whose plan's
+  // memory is used again.
+  void snapshot(std::int64_t now_ns, ToneSnapshot& into);
+  // Applies what the player changes, at `now_ns`.
+  void apply(const TimelineChange& change, std::int64_t now_ns);
+
+  // --- Views for the recording and tests: call with a lock on mutex() held. ---
+  std::mutex& mutex() { return mutex_; }
+  const ToneSchedule& schedule() const { return schedule_; }
+  const ModelClock& model_clock() const { return model_clock_; }
   // M at `now_ns`, with the counts advanced to it; waiters whose counts changed are
   // released.
   double advance(std::int64_t now_ns);
-  Stream stream() const { return stream_; }
-  void set_stream(Stream stream) { stream_ = stream; }
-  // Counts how often silence_tones ran: a change tells the player to cut its sound.
-  std::uint64_t silence_count() const { return silence_count_; }
-  // M when silence_tones last ran.
-  double last_cut() const { return last_cut_; }
-  // Whether the sound of every ended tone has been heard (beep waits for it).
-  bool heard() const { return heard_; }
-  void set_heard(bool heard);
-  void notify_waiters() { changed_.notify_all(); }
+  // The plan's tones that end by `position` are done with.
+  void forget_before(double position) { schedule_.forget_before(position); }
   // Called under the lock each time a tone is queued (null: nothing).
   void set_queue_observer(std::function<void(const Queued&)> observer);
   // Called without the lock between the release of a caller that play_tone's wait held
@@ -123,7 +147,7 @@ class ToneControl {
   std::condition_variable changed_;
   ModelClock model_clock_;
   ToneSchedule schedule_{model_rate_hz};
-  Stream stream_ = Stream::opening;
+  SoundOutput output_ = SoundOutput::opening;
   std::uint64_t silence_count_ = 0;
   double last_cut_ = 0;
   bool heard_ = true;

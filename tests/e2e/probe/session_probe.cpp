@@ -4,7 +4,7 @@
 // are written to the log file named by the first argument, one line each:
 //   tone FREQUENCY TICKS AT PREVIOUS_END STARTS_RUN AT_NS   (AT, PREVIOUS_END: model samples)
 //   silence AT_NS
-//   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS PACED SOUND_CARD PERIOD_FRAMES
+//   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS UNPACED SOUND_CARD PERIOD_FRAMES
 // Built as the program is; the notices go to standard error as in the program.
 
 #include <cinttypes>
@@ -51,7 +51,7 @@ class LoggedToneDevice : public ToneDevice {
 
 void write_stats(std::FILE* log, const PlayerStats& s) {
   std::fprintf(log, "stats %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRIu64 " %" PRIu64 " %d %d %zu\n",
-               s.late_joins, s.underruns, s.lead_frames, s.starts, s.opens, s.paced ? 1 : 0,
+               s.late_joins, s.underruns, s.lead_frames, s.starts, s.opens, s.unpaced ? 1 : 0,
                s.sound_card ? 1 : 0, s.period_frames);
   std::fflush(log);
 }

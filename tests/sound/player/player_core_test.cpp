@@ -1,10 +1,10 @@
-// The player's core on a virtual clock, against model devices that replay what the sound
-// servers were measured doing. Each session is a script of the program's calls (a run's
-// play_tone, status line and pause); what the virtual listener heard is measured and
+// The player (its core, through the real thread's step) on a virtual clock, against model devices
+// that replay what the sound servers were measured doing. Each session is a script of the program's
+// calls (a run's play_tone, status line and pause); what the virtual listener heard is measured and
 // compared with the model's timeline: every tone whole, every gap inside a stream as M has
 // it (a new stream may shift as a whole), nothing skipped or dropped, and each play_tone
 // released when the tone before it has one fast period left.
-#include "sound/player/player_core.h"
+#include "sound/player/tone_player.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "sound/timeline/tone_control.h"
 #include "sound/timeline/tone_rules.h"
-#include "support/player_session.h"
+#include "support/player_rig.h"
 #include "support/tone_measure.h"
 
 namespace zolt {
@@ -24,7 +24,7 @@ namespace {
 
 using testing::Listener;
 using testing::MeasuredTone;
-using testing::PlayerSession;
+using PlayerSession = testing::PlayerRig;
 using testing::SessionOptions;
 using testing::SoundHabit;
 using testing::ToneCall;
@@ -253,7 +253,7 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
 // it has one fast period left; with that tone sounding, until it has one left itself;
 // the handler's fast period falls within a sample of that. A tone queued after the one
 // before it ended starts at M there and then; one queued before, at its end.
-void expect_releases_by_the_fast_period(const PlayerSession& s) {
+void expect_releases_by_the_fast_period(const PlayerSession& s, double late_samples = 1) {
   const ToneCall* last = nullptr;
   for (const ToneCall& call : s.calls()) {
     if (!call.queued) continue;
@@ -266,7 +266,7 @@ void expect_releases_by_the_fast_period(const PlayerSession& s) {
                                         : -1;
       if (m < target) {
         EXPECT_GE(call.m_returned, target - 1e-6) << "released early";
-        EXPECT_LE(call.m_returned, target + 1 + 1e-6) << "released late";
+        EXPECT_LE(call.m_returned, target + late_samples + 1e-6) << "released late";
       } else {
         EXPECT_EQ(call.m_returned, m) << "held with no tone to wait for";
       }
@@ -298,11 +298,10 @@ void expect_m_runs_by_the_clock(const PlayerSession& s) {
 }
 
 void expect_nothing_lost(const PlayerSession& s) {
-  const PlayerSession::Record& r = s.record();
+  const PlayerStats r = s.stats();
   EXPECT_EQ(r.lost_sound, 0u);
-  EXPECT_EQ(r.drops, 0u);
   EXPECT_EQ(r.underruns, 0u);
-  EXPECT_TRUE(r.left.empty()) << (r.left.empty() ? "" : r.left.front());
+  EXPECT_EQ(r.left, 0u) << s.history().left_reason;
   for (const Listener::Stream& st : s.listener().streams()) EXPECT_FALSE(st.underrun);
 }
 
@@ -396,9 +395,8 @@ TEST(PlayerCoreTrouble, AStallThatEndsInABurstOfCatchingUpLosesNothing) {
     PlayerSession s({.habit = habit});
     tones_through_trouble(s);
     play_out(s);
-    EXPECT_EQ(s.record().lost_sound, 0u);
-    EXPECT_EQ(s.record().drops, 0u);
-    EXPECT_TRUE(s.record().left.empty());
+    EXPECT_EQ(s.stats().lost_sound, 0u);
+    EXPECT_EQ(s.stats().left, 0u);
     expect_releases_by_the_fast_period(s);
   }
 }
@@ -420,8 +418,8 @@ TEST(PlayerCoreTrouble, AStoppedServerLosesTheSoundOnceAndTheToneTimingGoesOn) {
     PlayerSession s({.habit = habit});
     tones_through_trouble(s);
     play_out(s);
-    EXPECT_GE(s.record().lost_sound, 1u);
-    EXPECT_EQ(!s.record().left.empty(), c.left);
+    EXPECT_GE(s.stats().lost_sound, 1u);
+    EXPECT_EQ(s.stats().left > 0, c.left);
     expect_releases_by_the_fast_period(s);
     expect_m_runs_by_the_clock(s);
     // The last tones are heard again, whole.
@@ -440,8 +438,8 @@ TEST(PlayerCoreTrouble, AfterOneUnderrunTheNewStreamHoldsItsLeadAgain) {
        }});
   tones_through_trouble(s);
   play_out(s);
-  EXPECT_EQ(s.record().underruns, 1u);
-  EXPECT_LE(s.record().lost_sound, 1u);
+  EXPECT_EQ(s.stats().underruns, 1u);
+  EXPECT_LE(s.stats().lost_sound, 1u);
   // The short tones after it are heard whole.
   const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
   ASSERT_GE(heard.size(), 4u);
@@ -458,9 +456,9 @@ TEST(PlayerCoreTrouble, ADeviceThatDiesIsLeftAndTheTonesAreTimedByTheClock) {
   PlayerSession s({.habit = habit});
   tones_through_trouble(s);
   play_out(s);
-  ASSERT_EQ(s.record().left.size(), 1u);
-  EXPECT_EQ(s.record().left[0], "the virtual device died");
-  EXPECT_EQ(s.core(), nullptr);
+  ASSERT_EQ(s.stats().left, 1u);
+  EXPECT_EQ(s.history().left_reason, "the virtual device died");
+  EXPECT_EQ(s.device(), nullptr);
   expect_releases_by_the_fast_period(s);
   expect_m_runs_by_the_clock(s);
   for (const Listener::Stream& st : s.listener().streams()) {
@@ -503,7 +501,7 @@ TEST(PlayerCoreSessions, AStreamCallsTheDeviceAboutOnceAPeriod) {
       const double most = row.calls_per_period * seconds / 0.020;
       EXPECT_LE(static_cast<double>(s.record().writes - before.writes), most);
       EXPECT_LE(static_cast<double>(s.record().level_reads - before.level_reads), most);
-      EXPECT_EQ(s.record().underruns, 0u);
+      EXPECT_EQ(s.stats().underruns, 0u);
     }
   }
 }
@@ -575,9 +573,88 @@ TEST(PlayerCoreSessions, AReleasedCallerLateByUpToTheBoundStillJoins) {
       expect_heard_as_planned(s, habit, 0, 0);
       expect_m_runs_by_the_clock(s);
       expect_nothing_lost(s);
-      EXPECT_EQ(s.core() != nullptr ? s.core()->counts().late_joins : 0u, 0u);
+      EXPECT_EQ(s.stats().late_joins, 0u);
     }
   }
+}
+
+// Callers that wait through tones of 20 s on a device whose clock is off, while the rate
+// lock moves M's rate: each change of the rate wakes them to work their ends out again,
+// so each is released by the fast period, not when the player next looks.
+TEST(PlayerCoreSessions, AWaiterIsReleasedByTheFastPeriodWhileMsRateMoves) {
+  for (const double ppm : {300.0, -300.0}) {
+    SCOPED_TRACE(::testing::Message() << ppm << " ppm");
+    PlayerSession s({.habit = clock_off(ppm)});
+    for (int i = 0; i < 6; ++i) s.play_tone(i % 2 == 0 ? 600 : 700, 364);
+    play_out(s);
+    EXPECT_GT(s.record().most_correction, 100e-6);
+    expect_releases_by_the_fast_period(s, 10);
+  }
+}
+
+// A stream rests with nothing to play: 3 s after its last sound was heard it is stopped
+// (the server's stream let go); one on a device that takes samples at once runs on.
+TEST(PlayerCoreSessions, AStreamQuietForThreeSecondsIsStoppedButOneIntoAFileRunsOn) {
+  for (const SoundHabit& habit : {pulse_idle(), pipewire_idle(1024), file_plugin(false)}) {
+    SCOPED_TRACE(habit.name);
+    PlayerSession s({.habit = habit});
+    s.play_tone(700, 3.6f);  // heard by about 0.25 s
+    s.pause(3.1);
+    ASSERT_NE(s.device(), nullptr);
+    EXPECT_TRUE(s.device()->running()) << "before the quiet time";
+    s.pause(0.3);
+    EXPECT_EQ(s.device()->running(), habit.unpaced) << "after it";
+  }
+}
+
+// Short tones through a server stopped for 1.5 s: the device is left, tried again when
+// a tone starts, and the sound comes back with the tone that was starting as it opened.
+TEST(PlayerCoreTrouble, ADeviceOpenedAgainMidRunComesBackWithTheToneStartingThen) {
+  SoundHabit habit = pulse_idle();
+  habit.stall_at_ns = 500 * ms;
+  habit.stall_ns = 1500 * ms;
+  habit.catch_up = 1e9;
+  PlayerSession s({.habit = habit});
+  for (int i = 0; i < 30; ++i) {
+    s.play_tone(i % 2 == 0 ? 660 : 990, 0.9f);
+    s.pause(status_seconds + 0.1);
+  }
+  play_out(s);
+  ASSERT_EQ(s.stats().left, 1u);
+  ASSERT_EQ(s.record().opened_m.size(), 2u);
+  const double reopened = s.record().opened_m.back();
+  std::size_t not_ended = 0;
+  for (const ToneCall& call : s.calls())
+    if (call.queued && call.planned.end > reopened) ++not_ended;
+  const Listener::Stream& last = s.listener().streams().back();
+  std::size_t heard_after = 0;
+  for (const MeasuredTone& tone : testing::measure_tones(s.listener().recording(), 48000))
+    if (tone.start_seconds * rate >= static_cast<double>(last.position) - 1) {
+      ++heard_after;
+      EXPECT_NEAR(tone.length_seconds, 30 * fast_period_samples / rate, tolerance_seconds);
+    }
+  EXPECT_EQ(heard_after, not_ended);
+}
+
+// A server that is not yet up when the program starts: the tones are timed by the clock,
+// the device is tried again when a tone starts (once a second at most), and the sound
+// comes once the server answers.
+TEST(PlayerCoreTrouble, ADeviceThatCouldNotBeOpenedIsTriedAgainWhenAToneStarts) {
+  SoundHabit habit = pulse_idle();
+  habit.answers_from_ns = 1500 * ms;
+  PlayerSession s({.habit = habit});
+  for (int i = 0; i < 40; ++i) {  // 4 s
+    s.play_tone(i % 2 == 0 ? 660 : 990, 0.9f);
+    s.pause(status_seconds + 0.1);
+  }
+  play_out(s);
+  EXPECT_EQ(s.record().opens_tried, 3u) << "at the start, 1 s on, 2 s on";
+  EXPECT_TRUE(s.history().ever_opened);
+  expect_releases_by_the_fast_period(s);
+  const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+  EXPECT_GE(heard.size(), 19u) << "every tone from 2 s on";
+  for (const MeasuredTone& tone : heard)
+    EXPECT_NEAR(tone.length_seconds, 30 * fast_period_samples / rate, tolerance_seconds);
 }
 
 TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrains) {
@@ -594,12 +671,12 @@ TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrai
                                     : std::min(least_held, static_cast<std::int64_t>(queued));
       }
     }
-    EXPECT_EQ(s.record().lost_sound, 0u);
-    EXPECT_EQ(s.record().underruns, 0u);
+    EXPECT_EQ(s.stats().lost_sound, 0u);
+    EXPECT_EQ(s.stats().underruns, 0u);
     EXPECT_LE(s.record().most_correction, RateLock::max_correction);
-    ASSERT_NE(s.core(), nullptr);
+    ASSERT_TRUE(s.stats().sound_card);
     // The lead the lock holds: the lead-in and the start-up, within a few ms.
-    EXPECT_NEAR(s.core()->counts().lead_frames / rate, lead_in_seconds + 0.005, 0.004);
+    EXPECT_NEAR(s.stats().lead_frames / rate, lead_in_seconds + 0.005, 0.004);
     EXPECT_GT(least_held, 0);
     EXPECT_NEAR(s.record().most_correction, std::abs(ppm) * 1e-6, 150e-6);
   }

@@ -51,7 +51,9 @@ struct RecordedSitting {
   // "/" at the menu or the program's end: the plan cut at M.
   void silence() {
     h.silence_tones();
-    expected.cut_at(h.control().last_cut());
+    ToneSnapshot now;
+    h.control().snapshot(h.control().now_ns(), now);
+    expected.cut_at(now.last_cut);
     write();
   }
 };

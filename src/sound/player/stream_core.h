@@ -1,0 +1,192 @@
+#pragma once
+// The player's decisions over one device's streams: what one look sees (the time, M's
+// clock, the device's room and delay, the timeline's state and a copy of the plan) in,
+// what to do out (how much to render and write within which limits, whether to stop,
+// drop or leave the device, when to look again, M's rate correction). It keeps the
+// stream's state and renders the sound, but calls nothing; PlayerCore runs it while the
+// player has a device.
+//
+// The rules:
+// - A stream maps M to its samples once, when it begins: its first tone is preceded by
+//   the lead-in silence (stream_lead_in_ns), and from then on every tone and silence is
+//   heard exactly as M has it. Whatever the device takes to start shifts the whole stream.
+// - Nothing is written further than write_ahead_ns past M; silence only up to M, and a
+//   tone's end is held until M reaches it (the next tone may join it). So the device holds
+//   the lead-in plus the write-ahead at most, and a device that takes samples faster than
+//   real time is paced by M alone.
+// - The device's delay reports serve only to lock M's rate to the device's clock
+//   (RateLock), to see real stalls, and to notice a lasting offset, which is taken up in
+//   the next silence, never inside a tone.
+// - Sound is lost only when the device reports an underrun, or its heard position stands
+//   still for lost_ns while samples wait, or it refuses samples that long: the stream
+//   then starts again where M is. A device standing still for leave_ns is left.
+// - silence_tones cuts the plan at M (ToneSchedule::cut_at): what the device holds up to
+//   M is heard whole, and the cut lags by the write-ahead at most.
+// - After quiet_stop_ns with nothing to play, a stream is stopped (what it holds then is
+//   silence); one on a device that takes samples faster than real time runs on, so a
+//   file it writes holds every silence.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sound/device/pcm_output.h"
+#include "sound/player/rate_lock.h"
+#include "sound/render/tone_stream.h"
+#include "sound/timeline/model_clock.h"
+#include "sound/timeline/tone_plan.h"
+
+namespace zolt {
+
+// The silence before a stream's first tone: room for the player to be late by tens of
+// milliseconds and for a server's start-up habits (PipeWire plays its first quantum of
+// about 21 ms early and then pauses a cycle): the tone is never split by them.
+inline constexpr std::int64_t stream_lead_in_ns = 40'000'000;
+// How far past M sound is written, beyond a period: the margin of the player's wake-ups.
+inline constexpr std::int64_t write_ahead_margin_ns = 5'000'000;
+
+// The player's tuned times; tests shorten them.
+struct PlayerTimes {
+  // A heard position standing still this long while samples wait (or a device refusing
+  // samples this long): the sound is lost and the stream starts again.
+  std::int64_t lost_ns = 200'000'000;
+  // A device standing still this long is left; the tones are timed by the clock.
+  std::int64_t leave_ns = 1'000'000'000;
+  // The device is tried again at most this often, when a tone starts.
+  std::int64_t retry_ns = 1'000'000'000;
+  // Quiet this long after the last tone stops the stream (a run's pauses are shorter).
+  std::int64_t quiet_stop_ns = 3'000'000'000;
+  // The tone that opens the device waits for it this long, M standing still.
+  std::int64_t first_open_ns = 2'500'000'000;
+};
+
+// What the player knows of the device from its opening.
+struct DeviceSetup {
+  int rate_hz = 48000;
+  std::size_t period_frames = 960;
+  std::size_t buffer_frames = 3840;
+  // Takes samples faster than real time (ALSA's null or file plugin in its chain).
+  bool unpaced = false;
+};
+
+// One look at the device and the timeline.
+struct StreamLook {
+  std::int64_t now_ns = 0;
+  ModelClock clock{48000, 0};  // M's clock as it stands
+  bool tone_active = false;    // the timeline's
+  std::uint64_t silence_count = 0;
+  double last_cut = 0;       // M at the last silence_tones
+  PcmOutput::Levels levels;  // room, and frames written and not yet heard
+  // The levels were read from the device; else worked out from the last reading and a
+  // write since (after_writing), which says nothing new of what the device has played.
+  bool measured = true;
+  std::uint64_t underruns = 0;
+  // While a released caller may still queue at the release: when that time ends.
+  std::optional<std::int64_t> release_ends_ns;
+};
+
+// The device's levels just after `frames` were written to it, as far as the player knows
+// without asking it: the look that follows a write costs no call to the device.
+PcmOutput::Levels after_writing(PcmOutput::Levels levels, std::size_t frames);
+
+// What the player does with the device.
+// stop: the stream has been quiet for quiet_stop_ns and holds only silence, which is
+// dropped (a drain would hold a tone queued meanwhile for as long as the server's
+// latency); drop: sound was lost, the stream starts again; leave: the device is closed.
+enum class DeviceStep { keep, stop, drop, leave };
+
+struct StreamAction {
+  DeviceStep device = DeviceStep::keep;
+  std::size_t write_frames = 0;  // render (render()) and write this many now
+  ToneStream::Limits limits;     // ...within these
+  bool begins_stream = false;    // ...which are a stream's first: M runs from now on
+  std::int64_t wake_at_ns = -1;  // look again then (-1: when woken)
+  bool heard = false;            // every ended tone's sound has been heard
+  double correction = 0;         // M's rate correction
+  double forget_before = 0;      // the plan's tones ending by then are done with
+  std::string leave_reason;
+};
+
+// What the core has seen, for the notice and the stats.
+struct StreamCounts {
+  std::uint64_t starts = 0;         // streams begun
+  std::uint64_t lost_sound = 0;     // times sound was lost and the stream started again
+  std::int64_t lost_ns = 0;         // how long sound was lost in all (ended losses)
+  std::int64_t lost_since_ns = -1;  // a loss under way since then
+  std::int64_t lead_frames = 0;     // the last stream's measured lead, 0 before
+  std::uint64_t late_joins = 0;     // joined tones written after the device had played past
+};
+
+class StreamCore {
+ public:
+  // `late_start_ns`: how long ago in M a tone may have begun and still start a stream
+  // (on a device just opened again mid-run, only a tone that begins about now does).
+  StreamCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_start_ns);
+
+  StreamAction look(const StreamLook& look, const TonePlan& plan);
+  // Renders the frames that look() asked to write (at most its write_frames, within its
+  // limits).
+  std::size_t render(float* out, std::size_t frames, const TonePlan& plan,
+                     ToneStream::Limits limits);
+  // The thread wrote `frames`, stopped the stream or dropped the device.
+  void written(std::size_t frames, std::int64_t now_ns);
+  void stopped();
+  void dropped(const StreamLook& look, const TonePlan& plan);
+
+  bool running() const { return running_; }
+  const StreamCounts& counts() const { return counts_; }
+  std::int64_t write_ahead_frames() const { return write_ahead_; }
+  std::int64_t lead_in_frames() const { return lead_in_; }
+
+ private:
+  bool begin(const StreamLook& look, const TonePlan& plan, StreamAction& action);
+  void start_stream(std::int64_t now_ns);
+  void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
+  void cut_at(double cut, const TonePlan& plan);
+  void take_back_cut_shift(const StreamLook& look, const TonePlan& plan, double m);
+  void follow(const StreamLook& look, double m);
+  bool lost(const StreamLook& look, bool wants_room, StreamAction& action);
+  void take_up_offset(const TonePlan& plan, double m);
+  bool all_heard(const StreamLook& look, const TonePlan& plan) const;
+  bool unpaced(std::int64_t now_ns) const;
+  std::size_t silence_piece(std::int64_t now_ns) const;
+  std::int64_t next_look(const StreamLook& look, const TonePlan& plan, std::size_t frames,
+                         std::size_t renderable, bool heard) const;
+  double to_model(std::int64_t frames) const { return static_cast<double>(frames) / ratio_; }
+  std::int64_t frames_of(std::int64_t ns) const;
+
+  DeviceSetup setup_;
+  PlayerTimes times_;
+  std::int64_t late_start_ns_;
+  double ratio_;  // device samples per model sample
+  std::int64_t lead_in_;
+  std::int64_t write_ahead_;
+  ToneStream stream_;
+  RateLock rate_lock_;
+  StreamCounts counts_;
+
+  bool running_ = false;
+  std::int64_t origin_ = 0;     // the stream index of the device's first sample
+  std::int64_t cut_shift_ = 0;  // frames the stream runs behind M since cuts
+  std::int64_t written_ = 0;    // frames written to this stream
+  std::int64_t heard_ = 0;      // frames of it heard
+  std::int64_t taken_ = 0;      // frames of it the device has taken from its buffer
+  std::int64_t taken_moved_ns_ = -1;
+  bool heard_moved_ = false;          // the heard position has moved in this stream
+  bool reported_delay_ = false;       // the stream has reported a delay
+  std::int64_t first_report_ns_ = 0;  // its first report of a delay
+  std::int64_t started_ns_ = -1;      // its first write
+  std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
+  std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device
+  std::int64_t refused_since_ns_ = -1;
+  std::int64_t quiet_since_ns_ = 0;
+  std::int64_t resting_since_ns_ = 0;  // nothing to play in the stream or the timeline
+  std::uint64_t silence_seen_ = 0;
+  std::uint64_t underruns_seen_ = 0;
+  std::int64_t join_seen_ = -1;  // the last join counted
+  bool first_look_ = true;
+};
+
+}  // namespace zolt
