@@ -124,7 +124,15 @@ bool StreamCore::begin(const StreamLook& look, const TonePlan& plan, StreamActio
       first = &tone;
       break;
     }
-  if (first == nullptr) return false;
+  if (first == nullptr) {
+    // Tones that began too long ago to start a stream are not played; once they are done
+    // with, the bell may ring.
+    if (!plan.empty())
+      action.wake_at_ns = look.clock.time_of(
+          plan.tones.back().end + model_frames_of(std::max(late_start_ns_, forget_after_ns)),
+          look.now_ns);
+    return false;
+  }
   if (first->start > m + 1) {
     action.wake_at_ns = look.clock.time_of(first->start, look.now_ns);
     return false;
