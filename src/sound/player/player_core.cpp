@@ -200,6 +200,9 @@ void PlayerCore::on_device(const PlayerLook& look, PlayerAction& action) {
   first_write_pending_ = step.begins_stream;
   action.again = step.write_frames > 0 || step.device != DeviceStep::keep;
   if (!action.again && step.wake_at_ns >= 0) action.wake_at_ns = step.wake_at_ns;
+  // M stands still for a first opening only until a stream begins: one that cannot begin
+  // lets it run.
+  if (clock.held() && !stream_->running() && !change.run_from_ns) change.run_from_ns = t.now_ns;
   change.correction = step.correction;
   if (std::abs(step.correction - correction_told_) > waiter_rate_step) {
     correction_told_ = step.correction;
