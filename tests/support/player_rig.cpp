@@ -35,6 +35,18 @@ class PlayerRig::Output : public PcmOutput {
   void write(const float* samples, std::size_t frames) override {
     device_.write(samples, frames);
     ++rig_.record_.writes;
+    if (!device_.unpaced() && !rig_.options_.habit.unpaced) {
+      // What the stream maps ahead of what is heard: the lead-in, the device's start-up,
+      // and the write-ahead.
+      const Listener::Stream& stream = rig_.listener_.streams().back();
+      const double rate_per_ns = device_.rate_hz() * 1e-9;
+      const double lead =
+          static_cast<double>(stream_lead_in_ns + write_ahead_margin_ns) * rate_per_ns +
+          static_cast<double>(device_.period_frames()) +
+          (stream.heard_ns - static_cast<double>(stream.first_write_ns)) * rate_per_ns;
+      rig_.record_.most_beyond_lead_frames = std::max(
+          rig_.record_.most_beyond_lead_frames, static_cast<double>(device_.held_frames()) - lead);
+    }
     rig_.now_ += rig_.options_.write_ns;
   }
   void drop() override { device_.drop(); }

@@ -85,7 +85,10 @@ class PlayerRig : private ToneControl::Clock, private PlayerHost, private Device
     std::uint64_t late_wakes = 0;
     std::uint64_t opens_tried = 0;
     std::vector<double> opened_m;  // M at each device opened
-    double most_correction = 0;  // the largest correction in size
+    double most_correction = 0;    // the largest correction in size
+    // The most a paced device held at a write beyond the lead in use (the lead-in and
+    // the device's start-up) and the write-ahead, in frames.
+    double most_beyond_lead_frames = -1e9;
   };
   const Record& record() const { return record_; }
 

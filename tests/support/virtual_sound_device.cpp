@@ -174,8 +174,11 @@ PcmOutput::Levels VirtualSoundDevice::levels() {
   const std::size_t room = habit_.buffer_frames - std::min(held, habit_.buffer_frames);
   const std::int64_t since_write = now_() - stream().first_write_ns;
   const bool reports = !habit_.no_delay_report && since_write >= habit_.no_delay_for_ns;
-  const auto queued = static_cast<std::size_t>(written_ - heard_frames());
-  return {room, running_ && reports ? queued : 0};
+  auto queued = static_cast<double>(written_ - heard_frames());
+  const auto reporting = static_cast<double>(since_write - habit_.no_delay_for_ns);
+  if (habit_.delay_climb_ns > 0 && reporting < static_cast<double>(habit_.delay_climb_ns))
+    queued *= 0.5 + 0.5 * reporting / static_cast<double>(habit_.delay_climb_ns);
+  return {room, running_ && reports ? static_cast<std::size_t>(queued) : 0};
 }
 
 void VirtualSoundDevice::write(const float* samples, std::size_t frames) {

@@ -17,16 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "sound/device/alsa_pcm_output.h"
 #include "sound/device/pcm_output.h"
 
 namespace zolt::testing {
 
-// How one server behaves. Times are virtual nanoseconds.
+// How one server behaves. Times are virtual nanoseconds. The periods and the buffer are
+// those the shipped device asks for (AlsaPcmOutput).
 struct SoundHabit {
   std::string name = "plain";
-  int rate_hz = 48000;
-  std::size_t period_frames = 960;
-  std::size_t buffer_frames = 3840;
+  int rate_hz = wanted_rate_hz;
+  std::size_t period_frames = wanted_period_frames;
+  std::size_t buffer_frames = static_cast<std::size_t>(wanted_buffer_us) *
+                              static_cast<std::size_t>(wanted_rate_hz) / 1000000;
   // A stream's first write to its first sample heard, for its n-th stream (the last one
   // repeats): a server's start-up, which differs from stream to stream.
   std::vector<std::int64_t> start_ns = {0};
@@ -34,9 +37,11 @@ struct SoundHabit {
   // latency beyond the buffer (a sink that another client plays into has more).
   std::int64_t latency_ns = 0;
   // A stream reports no delay this long after its first write (a server that has not yet
-  // timed the stream), or never.
+  // timed the stream), or never; then for delay_climb_ns a delay that climbs from half
+  // the true one to it.
   std::int64_t no_delay_for_ns = 0;
   bool no_delay_report = false;
+  std::int64_t delay_climb_ns = 0;
   // The first this many frames of a stream are heard a cycle of as many frames early,
   // then nothing for that cycle.
   std::size_t early_quantum_frames = 0;
@@ -100,6 +105,8 @@ class VirtualSoundDevice : public PcmOutput {
 
   // The most that the device held (written and not heard) at a write, in frames.
   std::int64_t most_held_frames() const { return most_held_; }
+  // What it holds now (written and not heard), in frames.
+  std::int64_t held_frames() { return written_ - heard_frames(); }
   std::uint64_t drops() const { return drops_; }
   std::uint64_t streams_started() const { return streams_started_; }
 

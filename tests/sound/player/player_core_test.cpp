@@ -6,6 +6,8 @@
 // released when the tone before it has one fast period left.
 #include "sound/player/tone_player.h"
 
+#include "sound/device/alsa_pcm_output.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,16 +35,25 @@ constexpr double rate = 48000;
 constexpr double fast_period_samples = 2048.0 * rate / 1193182;
 constexpr double tolerance_seconds = 1e-4;
 constexpr std::int64_t ms = 1'000'000;
-// The write-ahead the core allows past M: a period of 20 ms and its margin.
-constexpr double write_ahead_seconds = 0.020 + 0.005;
+// The device's period (as the shipped device asks for it), and the write-ahead the core
+// allows past M: a period and its margin.
+constexpr double period_seconds = static_cast<double>(wanted_period_frames) / rate;
+constexpr double write_ahead_seconds = period_seconds + 0.005;
 constexpr double lead_in_seconds = 0.040;
 
 // ---- Servers, as measured ----
+// Where a habit's numbers come from is said with it. The tests' own servers are private
+// ones on Debian 12 (PulseAudio 16.1, PipeWire 0.3.65) with null sinks.
 
 SoundHabit plain() {
   return {.name = "a device that plays at once"};
 }
 
+// The tests' private PulseAudio: a stream's start-up of a few milliseconds, differing
+// from stream to stream, as recorded when the player was built. Its delay is reported
+// from the first call: measured on that server (three streams of silence written 60 ms
+// ahead, snd_pcm_avail_delay read every 5 ms), the report climbs from 64 ms to 90 to
+// 125 ms over a stream's first 150 ms as the server takes in its start-up.
 SoundHabit pulse_idle() {
   return {.name = "PulseAudio, sink idle",
           .start_ns = {2 * ms, 8'500'000, 200'000, 5 * ms},
@@ -50,6 +61,20 @@ SoundHabit pulse_idle() {
           .no_delay_for_ns = 3 * ms};
 }
 
+// PulseAudio as a desktop's server meets a new stream: no delay report for about half a
+// second, then a report that climbs to the true delay (the habit the rate lock's start-up
+// is built for, as the sound README records it; the private server above does not show
+// it).
+SoundHabit pulse_desktop() {
+  return {.name = "PulseAudio, reports after half a second",
+          .start_ns = {5 * ms},
+          .latency_ns = 2 * ms,
+          .no_delay_for_ns = 500 * ms,
+          .delay_climb_ns = 300 * ms};
+}
+
+// A PulseAudio stream that the server never times: no delay is ever reported (a model of
+// the case the player's "no delay is no report" rule is for, not a measurement).
 SoundHabit pulse_no_delay() {
   return {.name = "PulseAudio, a stream with no delay report",
           .start_ns = {4 * ms},
@@ -57,6 +82,9 @@ SoundHabit pulse_no_delay() {
           .no_delay_report = true};
 }
 
+// Another client plays into the sink at `latency_ms`: the server holds that much beyond
+// the buffer (a model after the recorded first runs of a shared sink, whose other client
+// asks for 20 ms; a busy desktop's sink may hold 200 ms).
 SoundHabit pulse_busy_sink(std::int64_t latency_ms) {
   return {.name = "PulseAudio, another client at " + std::to_string(latency_ms) + " ms",
           .start_ns = {(latency_ms + 2) * ms},
@@ -64,6 +92,10 @@ SoundHabit pulse_busy_sink(std::int64_t latency_ms) {
           .no_delay_for_ns = 3 * ms};
 }
 
+// The tests' private PipeWire: a stream's first sound some 60 ms after its first write,
+// differing from stream to stream, and its first quantum played a cycle early, then a
+// pause of a cycle (the start-up the sound README describes, recorded when the player
+// was built; the quantum is the graph's, 1024 by default).
 SoundHabit pipewire_idle(std::size_t quantum) {
   return {.name = "PipeWire, quantum " + std::to_string(quantum),
           .start_ns = {63 * ms, 57 * ms, 69 * ms},
@@ -71,6 +103,8 @@ SoundHabit pipewire_idle(std::size_t quantum) {
           .early_quantum_frames = quantum};
 }
 
+// A sound card whose sample clock runs some hundred ppm off the monotonic clock (a
+// model: the bound the rate lock is built for).
 SoundHabit clock_off(double ppm) {
   return {.name = "a clock " + std::to_string(static_cast<int>(ppm)) + " ppm off",
           .start_ns = {5 * ms},
@@ -78,6 +112,8 @@ SoundHabit clock_off(double ppm) {
           .ppm = ppm};
 }
 
+// ALSA's file plugin over its null device: every sample taken at once (what the paced
+// device tests record), with its chain of plugins telling so or hidden behind another.
 SoundHabit file_plugin(bool tells) {
   return {.name = tells ? "the file plugin" : "the file plugin behind one that hides it",
           .unpaced = true,
@@ -333,12 +369,16 @@ void run_rows(const std::vector<Row>& rows) {
       expect_releases_by_the_fast_period(s);
       expect_m_runs_by_the_clock(s);
       expect_nothing_lost(s);
+      // Within a millisecond: what a clock 300 ppm slow adds before the lock follows it.
+      EXPECT_LE(s.record().most_beyond_lead_frames, rate / 1000)
+          << "the device holds the lead in use and the write-ahead at most";
     }
 }
 
 TEST(PlayerCoreSessions, EveryServerHabitPlaysEveryRunAsTheModelHasIt) {
   run_rows({{plain()},
             {pulse_idle()},
+            {pulse_desktop()},
             {pulse_no_delay()},
             {pulse_busy_sink(10)},
             {pulse_busy_sink(50)},
@@ -498,7 +538,7 @@ TEST(PlayerCoreSessions, AStreamCallsTheDeviceAboutOnceAPeriod) {
         if (row.pause_seconds > 0) s.pause(row.pause_seconds);
       }
       const double seconds = s.now_seconds() - from;
-      const double most = row.calls_per_period * seconds / 0.020;
+      const double most = row.calls_per_period * seconds / period_seconds;
       EXPECT_LE(static_cast<double>(s.record().writes - before.writes), most);
       EXPECT_LE(static_cast<double>(s.record().level_reads - before.level_reads), most);
       EXPECT_EQ(s.stats().underruns, 0u);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sound/device/alsa_pcm_output.h"
 #include "sound/sound_card_tone_device.h"
 
 namespace zolt {
@@ -30,8 +31,8 @@ constexpr PlayerTimes short_times{.lost_ns = 50'000'000,
 class StuckOutput : public PcmOutput {
  public:
   int rate_hz() const override { return 48000; }
-  std::size_t period_frames() const override { return 960; }
-  std::size_t buffer_frames() const override { return 3840; }
+  std::size_t period_frames() const override { return wanted_period_frames; }
+  std::size_t buffer_frames() const override { return wanted_period_frames * 4; }
   std::size_t room_frames() override { return buffer_frames() - held_; }
   std::size_t queued_frames() override { return held_; }
   void write(const float*, std::size_t frames) override {
