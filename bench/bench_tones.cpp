@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "sound/render/fast_period_clock.h"
 #include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/timeline/tone_rules.h"
@@ -133,8 +132,8 @@ std::vector<float> sox_sequence(int rate) {
              ? plan[i + 1].start_periods
              : plan[i].start_periods + length_in_periods(plan_duration(sequence[i].ticks).n));
     const auto from =
-        FastPeriodClock::boundary_sample(static_cast<std::int64_t>(plan[i].start_periods), rate);
-    const auto to = FastPeriodClock::boundary_sample(static_cast<std::int64_t>(end), rate);
+        testing::fast_period_sample(static_cast<std::int64_t>(plan[i].start_periods), rate);
+    const auto to = testing::fast_period_sample(static_cast<std::int64_t>(end), rate);
     command += (i == 0 ? " synth " : " : synth ") + std::to_string(to - from) + "s square " +
                number(plan[i].pitch_hz, "%.6f") + " vol 0.25";
   }

@@ -60,6 +60,8 @@ void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session,
   const ConsoleLink console{session.keys(), session.stdin_is_console(), session.stdout_is_console(),
                             [&session](std::string_view text) { session.write_stdout(text); }};
   run_program(program, console, assembly.runner);
+  // The sound ends and its recording is finished before its notice is read.
+  sound_card.close();
   session.close();
   if (assembly.after_end) assembly.after_end(sound_card);
   tell(session.closing_notice());

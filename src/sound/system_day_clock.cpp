@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "sound/wake_signal.h"
+
 namespace zolt {
 
 namespace {
@@ -35,9 +37,7 @@ float SystemDayClock::clock_seconds() {
 }
 
 std::int64_t SystemDayClock::monotonic_nanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * nanoseconds_per_second + now.tv_nsec;
+  return monotonic_ns();
 }
 
 void SystemDayClock::sleep_seconds(double seconds) {

@@ -8,7 +8,15 @@
 #include <tuple>
 #include <utility>
 
+#include "sound/timeline/tone_rules.h"
+
 namespace zolt::testing {
+
+std::int64_t fast_period_sample(std::int64_t k, std::int64_t rate_hz) {
+  const __int128 numerator = static_cast<__int128>(k) * fast_period_cycles * rate_hz;
+  return static_cast<std::int64_t>((2 * numerator + timer_clock_hz) / (2 * timer_clock_hz));
+}
+
 namespace {
 
 // Below this magnitude a sample counts as silence when estimating the level.

@@ -9,9 +9,14 @@
 // the half-period changes; a join between two tones is placed inside the half-period
 // that mixes both pitches, in proportion to its length.
 
+#include <cstdint>
 #include <vector>
 
 namespace zolt::testing {
+
+// The sample (at `rate_hz`) nearest to where fast period k of a run begins: k * 2048
+// cycles of the 1,193,182 Hz timer clock from the run's first sample, exactly rounded.
+std::int64_t fast_period_sample(std::int64_t k, std::int64_t rate_hz);
 
 struct MeasuredTone {
   double start_seconds = 0;  // from the first sample of the recording

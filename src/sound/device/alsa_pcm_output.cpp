@@ -138,19 +138,14 @@ const void* AlsaPcmOutput::converted(const float* samples, std::size_t frames) {
       std::fill_n(&float_frames_[i * channels_], channels_, samples[i]);
     return float_frames_.data();
   }
-  // TPDF dither: the sum of two uniform values of one step each, so that rounding to
-  // 16 bits leaves noise that does not follow the signal, and no spurs.
   int_frames_.resize(frames * channels_);
-  const auto uniform = [this] {
-    dither_state_ ^= dither_state_ << 13;
-    dither_state_ ^= dither_state_ >> 17;
-    dither_state_ ^= dither_state_ << 5;
-    return static_cast<double>(dither_state_) / 4294967296.0 - 0.5;
-  };
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double value = std::nearbyint(samples[i] * 32767.0 + uniform() + uniform());
-    const auto sample = static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
-    std::fill_n(&int_frames_[i * channels_], channels_, sample);
+  if (channels_ == 1) {
+    dither_.convert(samples, frames, int_frames_.data());
+  } else {
+    one_channel_.resize(frames);
+    dither_.convert(samples, frames, one_channel_.data());
+    for (std::size_t i = 0; i < frames; ++i)
+      std::fill_n(&int_frames_[i * channels_], channels_, one_channel_[i]);
   }
   return int_frames_.data();
 }

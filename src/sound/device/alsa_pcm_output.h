@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/device/pcm16_dither.h"
 #include "sound/device/pcm_output.h"
 
 namespace zolt {
@@ -67,7 +68,8 @@ class AlsaPcmOutput : public PcmOutput {
   bool running_ = false;
   bool unpaced_ = false;
   std::uint64_t underruns_ = 0;
-  std::uint32_t dither_state_ = 0x2545F491u;
+  Pcm16Dither dither_;
+  std::vector<std::int16_t> one_channel_;
   std::vector<float> float_frames_;
   std::vector<std::int16_t> int_frames_;
 };

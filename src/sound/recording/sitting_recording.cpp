@@ -59,7 +59,7 @@ void SittingRecording::cut(double m) {
 }
 
 void SittingRecording::write_up_to_now() {
-  if (!failure_.empty()) return;
+  if (failed()) return;
   TonePlan plan;
   double m = 0;
   {
@@ -71,7 +71,7 @@ void SittingRecording::write_up_to_now() {
     render_to(plan, m);
     flush_written();
   } catch (const std::exception& e) {
-    failure_ = e.what();
+    fail(e.what());
   }
   // The tones the stream is done with: whatever follows them is known by now.
   std::lock_guard lock(control_.mutex());
@@ -144,18 +144,33 @@ void SittingRecording::finish() {
   write_up_to_now();
   // Nothing changes the plan from here on.
   control_.set_plan_observer(nullptr);
-  if (failure_.empty()) {
+  if (!failed()) {
     try {
       render_tail(plan_);
       flush_written();
     } catch (const std::exception& e) {
-      failure_ = e.what();
+      fail(e.what());
     }
   }
-  file_->close();
+  try {
+    file_->close();
+  } catch (const std::exception& e) {
+    fail(e.what());
+  }
+}
+
+void SittingRecording::fail(const std::string& reason) {
+  std::lock_guard lock(failure_mutex_);
+  if (failure_.empty()) failure_ = reason;
+}
+
+bool SittingRecording::failed() const {
+  std::lock_guard lock(failure_mutex_);
+  return !failure_.empty();
 }
 
 std::string SittingRecording::closing_notice() const {
+  std::lock_guard lock(failure_mutex_);
   if (failure_.empty()) return "";
   return "The recording stopped early: " + failure_ + ".";
 }

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/recording/pcm16_dither.h"
+#include "sound/device/pcm16_dither.h"
 #include "sound/recording/wav_file.h"
 #include "sound/render/tone_stream.h"
 #include "sound/timeline/tone_control.h"
@@ -60,6 +60,9 @@ class SittingRecording : private ToneControl::PlanObserver {
   void render_tail(const TonePlan& plan);
   void take(const float* samples, std::size_t count);
   void flush_written();
+  // Keeps the first failure; the recording stops.
+  void fail(const std::string& reason);
+  bool failed() const;
 
   ToneControl& control_;
   std::unique_ptr<WavFile> file_;
@@ -73,6 +76,8 @@ class SittingRecording : private ToneControl::PlanObserver {
   Pcm16Dither dither_;
   std::vector<float> rendered_;
   std::vector<std::int16_t> written_;
+  // Set by the writer thread or finish(), read by closing_notice().
+  mutable std::mutex failure_mutex_;
   std::string failure_;
 
   std::mutex thread_mutex_;

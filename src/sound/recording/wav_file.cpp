@@ -66,12 +66,20 @@ WavFile::WavFile(const std::string& path, int rate_hz, std::uint64_t rf64_past)
 }
 
 WavFile::~WavFile() {
-  close();
+  try {
+    close();
+  } catch (const WavFileFailure&) {
+    // Unfinished: what could be written has been.
+  }
 }
 
 void WavFile::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  const int result = ::close(fd_);
   fd_ = -1;
+  // A file system that writes at the close (NFS, a full disk behind a cache) tells here.
+  if (result != 0)
+    throw WavFileFailure("cannot write " + path_ + ": " + std::strerror(errno), errno);
 }
 
 void WavFile::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {

@@ -43,7 +43,8 @@ class WavFile {
 
   // Appends the samples, then brings the header's sizes up to them. Throws WavFileFailure.
   void append(const std::int16_t* samples, std::size_t count);
-  // Closes the file (also done by the destructor); nothing may be appended after it.
+  // Closes the file (also done by the destructor, which keeps quiet of a failure);
+  // nothing may be appended after it. Throws WavFileFailure when the close fails.
   void close();
 
   const std::string& path() const { return path_; }

@@ -676,6 +676,22 @@ TEST(PlayerCoreTrouble, ADeviceOpenedAgainMidRunComesBackWithTheToneStartingThen
   EXPECT_EQ(heard_after, not_ended);
 }
 
+// A device that never plays from its first write: the loss is seen only after the first
+// sound's patience (leave_ns), in the same look as the leave. Both are told: the sound was
+// lost once, the device was left, and the notice says why.
+TEST(PlayerCoreTrouble, ALossAndALeaveInOneLookAreBothCounted) {
+  SoundHabit habit = pulse_idle();
+  habit.stall_at_ns = 1 * ms;  // just after the device opened
+  habit.stall_ns = 60'000 * ms;
+  PlayerSession s({.habit = habit});
+  s.play_tone(440, 36);
+  s.pause(3);
+  EXPECT_EQ(s.stats().lost_sound, 1u);
+  EXPECT_EQ(s.stats().left, 1u);
+  EXPECT_FALSE(s.history().lost_reason.empty());
+  EXPECT_EQ(s.history().left_reason, "the device stopped taking sound");
+}
+
 // A server that is not yet up when the program starts: the tones are timed by the clock,
 // the device is tried again when a tone starts (once a second at most), and the sound
 // comes once the server answers.

@@ -161,5 +161,32 @@ TEST(TonePlayer, TheEndDoesNotWaitForADeviceThatHoldsThePlayer) {
   EXPECT_EQ(closed, 1) << "once let go, the player drops and closes the device";
 }
 
+// The first tone waits for the first opening (up to 2.5 s, M standing still); stop() ends
+// that wait at once, so the thread ends within stop_wait_ns and is not left behind.
+TEST(TonePlayer, StopEndsTheWaitForTheFirstOpening) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  WakeSignal wake;
+  MonotonicToneClock clock;
+  ToneControl control([&wake] { wake.notify(); }, [] {}, clock);
+  TonePlayer player(control, wake, [gate]() -> std::unique_ptr<PcmOutput> {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&gate] { return gate->open; });
+    throw PcmFailure("no device here");
+  });
+  control.play_tone(440, 9);  // starts a run: it waits for the device
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(player.stop()) << "the thread was left behind in the wait";
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->changed.notify_all();
+}
+
 }  // namespace
 }  // namespace zolt

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <optional>
 
-#include "sound/render/fast_period_clock.h"
 #include "sound/timeline/tone_rules.h"
 #include "support/render_harness.h"
 #include "support/tone_measure.h"
@@ -195,7 +194,7 @@ TEST(ToneStream, ASilentEntryOccupiesItsLength) {
   h.play_tone(440, 1);  // waits through the silent tone
   EXPECT_EQ(h.position(), just_after(593));
   h.finish();
-  for (std::int64_t i = 0; i < FastPeriodClock::boundary_sample(594, 48000); ++i)
+  for (std::int64_t i = 0; i < testing::fast_period_sample(594, 48000); ++i)
     ASSERT_EQ(h.samples()[static_cast<std::size_t>(i)], 0.0f) << "sample " << i;
 }
 
@@ -208,7 +207,7 @@ TEST(ToneStream, BeepRingsAfterTheLastQueuedTone) {
   h.play_tone(880, 18);
   h.beep();
   ASSERT_EQ(h.bells().size(), 2u);
-  EXPECT_GE(h.bells()[1], FastPeriodClock::boundary_sample(2 * 594, 48000));
+  EXPECT_GE(h.bells()[1], testing::fast_period_sample(2 * 594, 48000));
   std::lock_guard lock(h.control().mutex());
   EXPECT_FALSE(h.timeline().tone_active());
 }

@@ -1,4 +1,4 @@
-#include "sound/recording/pcm16_dither.h"
+#include "sound/device/pcm16_dither.h"
 
 #include <algorithm>
 #include <cmath>
