@@ -56,6 +56,12 @@ class SoundCardToneDevice : public ToneDevice {
   void observe_queue(std::function<void(const ToneControl::Queued&)> observer) {
     parts_->control.set_queue_observer(std::move(observer));
   }
+  // Calls `observer` between the release of a caller that play_tone's wait held and the
+  // queueing of its tone, with the monotonic time of the release: for tests that make the
+  // caller late.
+  void observe_release(std::function<void(std::int64_t released_ns)> observer) {
+    parts_->control.set_release_observer(std::move(observer));
+  }
 
  private:
   // What the player thread uses: a thread that a stopped sound server holds in a call is

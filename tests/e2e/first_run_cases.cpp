@@ -129,6 +129,13 @@ const std::vector<FirstRun>& first_runs() {
       // "/" read at the abort check after the third short tone's pause: the tone had
       // ended on the program's timeline and is heard whole.
       {"SlashAfterShortTone", {}, "1\r600\r.05\r800\r.05\r9\r1\r\r", menu, 3, 3},
+      // 1000 and 1100 Hz for 0.2 s each, the program away 0.19 s after each: the wait
+      // releases the caller a fast period before the tone's end, and the caller queues
+      // 1, 5 or 10 ms after its release (a loaded machine's scheduler adds its own lateness
+      // to that, within the 20 ms bound). Every tone joins the next.
+      {"SweepCallerBack1msLate", {}, "2\r1000\r1100\r100\r.19\r.2\r.05\r", sweep_done, 0, 0, 1},
+      {"SweepCallerBack5msLate", {}, "2\r1000\r1100\r100\r.19\r.2\r.05\r", sweep_done, 0, 0, 5},
+      {"SweepCallerBack10msLate", {}, "2\r1000\r1100\r100\r.19\r.2\r.05\r", sweep_done, 0, 0, 10},
   };
   return runs;
 }
@@ -139,7 +146,10 @@ FirstRunResult play_first_run(const SoundPath& path, const FirstRun& run) {
   {
     TmuxOptions options;
     options.files = run.files;
-    ProbeSession probe(listener.folder(), listener.assignments(), options);
+    const std::string late =
+        run.caller_late_ms > 0 ? " ZOLT_PROBE_CALLER_LATE_MS=" + std::to_string(run.caller_late_ms)
+                               : "";
+    ProbeSession probe(listener.folder(), listener.assignments() + late, options);
     result.failure = play(probe, run, listener.wav());
     if (result.failure.empty()) result.exit_status = probe.quit();
     result.log = probe.log();

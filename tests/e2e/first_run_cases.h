@@ -39,10 +39,14 @@ struct FirstRun {
   std::size_t slash_after = 0;
   // The tones the run queues (0: as many as its minutes take).
   std::size_t tones = 0;
+  // A caller that play_tone's wait released queues its tone this much later (the
+  // session probe sleeps that long there, as a loaded machine's scheduler might).
+  int caller_late_ms = 0;
 };
 
 // Continuous sweep, band run, pulsed 20 ms bursts, 1 s tones then short ones, a stored
-// set played with 99, a stepped sweep with 0.5 s pauses, and "/" after a short tone.
+// set played with 99, a stepped sweep with 0.5 s pauses, "/" after a short tone, and a
+// sweep whose caller is back after each release 1, 5 and 10 ms late.
 const std::vector<FirstRun>& first_runs();
 
 // The other program's latency: what a desktop's player asks for.

@@ -103,6 +103,12 @@ TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
     EXPECT_EQ(result.log.tones.size(), run.tones) << "tones queued";
   }
   ASSERT_EQ(heard.paired, "") << table;
+  if (run.caller_late_ms > 0) {
+    // A caller released by the wait and back within the bound joins the tone sounding,
+    // however late (heard as the timeline has it, below: without a gap).
+    for (std::size_t i = 1; i < result.log.tones.size(); ++i)
+      EXPECT_FALSE(result.log.tones[i].starts_run) << "tone " << i << " joins the one before";
+  }
   for (std::size_t i = 0; i < heard.groups.size(); ++i)
     expect_group_as_logged(heard.groups[i], i == 0);
   EXPECT_TRUE(heard.jumps.empty()) << "sound skipped";

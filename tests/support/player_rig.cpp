@@ -62,8 +62,8 @@ class PlayerRig::Output : public PcmOutput {
 PlayerRig::PlayerRig(SessionOptions options)
     : options_(std::move(options)), control_([this] { notify(); }, [] {}, *this) {
   if (options_.caller_late_ns > 0)
-    control_.set_release_observer([this] {
-      const std::int64_t back = now_ + options_.caller_late_ns;
+    control_.set_release_observer([this](std::int64_t released_ns) {
+      const std::int64_t back = released_ns + options_.caller_late_ns;
       run_player_until(back);
       now_ = std::max(now_, back);
     });

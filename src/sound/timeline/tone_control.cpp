@@ -1,6 +1,7 @@
 #include "sound/timeline/tone_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "sound/timeline/tone_rules.h"
@@ -89,20 +90,20 @@ void ToneControl::tell_run_end() {
   if (plan_observer_ != nullptr) plan_observer_->run_ended(ended);
 }
 
-bool ToneControl::wait_for(std::unique_lock<std::mutex>& lock,
-                           const std::function<bool(const ToneTimeline&)>& counts_done,
-                           const std::function<bool()>& also_done, bool releases_caller) {
-  bool held = false;
+std::optional<std::int64_t> ToneControl::wait_for(
+    std::unique_lock<std::mutex>& lock, const std::function<bool(const ToneTimeline&)>& counts_done,
+    const std::function<bool()>& also_done, bool releases_caller) {
+  std::optional<std::int64_t> released;
   for (;;) {
     const std::int64_t now = clock_->now_ns();
     advance(now);
     const bool counts = counts_done(schedule_.timeline());
-    if (counts && also_done()) return held;
+    if (counts && also_done()) return released;
     std::int64_t deadline = -1;
     if (!counts) {
-      held = true;
       const auto at = schedule_.position_when(counts_done);
       if (at) deadline = model_clock_.time_of(*at, now);
+      released = deadline >= 0 ? deadline : now;
       if (releases_caller) release_at_ = at;
     }
     clock_->wait_until(lock, changed_, deadline);
@@ -120,11 +121,11 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   // learns of a queued tone at once.
   const WakeOnExit wake(wake_player_);
   std::unique_lock lock(mutex_);
-  const bool held = wait_for(
+  const std::optional<std::int64_t> released = wait_for(
       lock, [](const ToneTimeline& t) { return t.caller_may_queue(); }, [] { return true; }, true);
-  if (held && release_observer_) {
+  if (released && release_observer_) {
     lock.unlock();
-    release_observer_();
+    release_observer_(*released);
     lock.lock();
   }
   const std::int64_t now = clock_->now_ns();
@@ -144,9 +145,13 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
   // A tone that has to wait for the device to open starts its count with the sound.
   if (starts_run && output_ == SoundOutput::opening) model_clock_.hold(now);
   heard_ = false;
-  if (queue_observer_)
+  if (queue_observer_) {
+    // A released caller queues where it was released, in M and on the clock.
+    const std::int64_t at_ns =
+        now - std::llround((now_m - m) * 1e9 / (model_rate_hz * (1 + model_clock_.correction())));
     queue_observer_(
-        {.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = now});
+        {.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = at_ns});
+  }
 }
 
 void ToneControl::beep() {
@@ -181,7 +186,7 @@ void ToneControl::set_queue_observer(std::function<void(const Queued&)> observer
   queue_observer_ = std::move(observer);
 }
 
-void ToneControl::set_release_observer(std::function<void()> observer) {
+void ToneControl::set_release_observer(std::function<void(std::int64_t)> observer) {
   std::lock_guard lock(mutex_);
   release_observer_ = std::move(observer);
 }

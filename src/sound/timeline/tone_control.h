@@ -79,7 +79,7 @@ class ToneControl {
     double at = 0;            // M when the tone was queued
     double previous_end = 0;  // where the tone queued before it ends
     bool starts_run = false;  // the device was off: the tone starts at `at`
-    std::int64_t at_ns = 0;   // the monotonic time of the queueing
+    std::int64_t at_ns = 0;   // the clock's time then (a released caller's: its release's)
   };
 
   // What the plan of the sound goes through, told under the lock as it happens, in order:
@@ -124,17 +124,19 @@ class ToneControl {
   // Called under the lock each time a tone is queued (null: nothing).
   void set_queue_observer(std::function<void(const Queued&)> observer);
   // Called without the lock between the release of a caller that play_tone's wait held
-  // and the queueing of its tone (null: nothing): a test's stand-in for a host that wakes
-  // the caller late.
-  void set_release_observer(std::function<void()> observer);
+  // and the queueing of its tone, with the clock's time of the release (null: nothing):
+  // a test's stand-in for a host that wakes the caller late.
+  void set_release_observer(std::function<void(std::int64_t released_ns)> observer);
   // Tells `observer` of the plan's changes from now on (null: no one). Takes the lock.
   void set_plan_observer(PlanObserver* observer);
 
  private:
-  // Returns true when the caller was held by `counts_done` at least once.
-  bool wait_for(std::unique_lock<std::mutex>& lock,
-                const std::function<bool(const ToneTimeline&)>& counts_done,
-                const std::function<bool()>& also_done, bool releases_caller = false);
+  // Returns the time the caller was to be released when `counts_done` held it, or
+  // nothing when it did not.
+  std::optional<std::int64_t> wait_for(std::unique_lock<std::mutex>& lock,
+                                       const std::function<bool(const ToneTimeline&)>& counts_done,
+                                       const std::function<bool()>& also_done,
+                                       bool releases_caller = false);
   // Where the schedule may advance to at M = `m`: no further than a pending release.
   double schedule_limit(double m);
   // Tells the plan's observer of a run the handler has ended since it was last told.
@@ -152,7 +154,7 @@ class ToneControl {
   double last_cut_ = 0;
   bool heard_ = true;
   std::function<void(const Queued&)> queue_observer_;
-  std::function<void()> release_observer_;
+  std::function<void(std::int64_t)> release_observer_;
   // The M at which play_tone's wait releases its caller, from when the caller sleeps for
   // it until it queues (or comes later than released_caller_bound_ns).
   std::optional<double> release_at_;

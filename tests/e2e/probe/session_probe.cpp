@@ -5,10 +5,13 @@
 //   tone FREQUENCY TICKS AT PREVIOUS_END STARTS_RUN AT_NS   (AT, PREVIOUS_END: model samples)
 //   silence AT_NS
 //   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS UNPACED SOUND_CARD PERIOD_FRAMES
+// With ZOLT_PROBE_CALLER_LATE_MS=N in its environment, a caller that play_tone's wait
+// released queues its tone N ms after its release (a loaded machine's late wake-up).
 // Built as the program is; the notices go to standard error as in the program.
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "program_assembly.h"
@@ -23,6 +26,10 @@ using namespace zolt;
 class LoggedToneDevice : public ToneDevice {
  public:
   LoggedToneDevice(SoundCardToneDevice& device, std::FILE* log) : device_(device), log_(log) {
+    if (const char* late = std::getenv("ZOLT_PROBE_CALLER_LATE_MS"))
+      device_.observe_release([ns = std::atoll(late) * 1'000'000](std::int64_t released_ns) {
+        WakeSignal::sleep_until(released_ns + ns);
+      });
     device_.observe_queue([this](const ToneControl::Queued& queued) {
       std::fprintf(log_, "tone %d %.9g %.3f %.3f %d %" PRId64 "\n", frequency_, ticks_, queued.at,
                    queued.previous_end, queued.starts_run ? 1 : 0, queued.at_ns);
