@@ -41,7 +41,8 @@ class PlayerRig::Output : public PcmOutput {
       const Listener::Stream& stream = rig_.listener_.streams().back();
       const double rate_per_ns = device_.rate_hz() * 1e-9;
       const double lead =
-          static_cast<double>(stream_lead_in_ns + write_ahead_margin_ns) * rate_per_ns +
+          static_cast<double>(rig_.options_.times.lead_in_ns + write_ahead_margin_ns) *
+              rate_per_ns +
           static_cast<double>(device_.period_frames()) +
           (stream.heard_ns - static_cast<double>(stream.first_write_ns)) * rate_per_ns;
       rig_.record_.most_beyond_lead_frames = std::max(

@@ -43,7 +43,7 @@ StreamCore::StreamCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_s
       times_(times),
       late_start_ns_(late_start_ns),
       ratio_(static_cast<double>(setup.rate_hz) / model_rate_hz),
-      lead_in_(frames_of(stream_lead_in_ns)),
+      lead_in_(frames_of(times.lead_in_ns)),
       write_ahead_(static_cast<std::int64_t>(setup.period_frames) +
                    frames_of(write_ahead_margin_ns)),
       stream_(model_rate_hz, setup.rate_hz) {}

@@ -60,6 +60,9 @@ struct PlayerTimes {
   std::int64_t quiet_stop_ns = 3'000'000'000;
   // The tone that opens the device waits for it this long, M standing still.
   std::int64_t first_open_ns = 2'500'000'000;
+  // The lead-in Λ of each stream: a value the core holds, so that it can be chosen per
+  // device (a machine without a real-time priority may need more).
+  std::int64_t lead_in_ns = stream_lead_in_ns;
 };
 
 // What the player knows of the device from its opening.

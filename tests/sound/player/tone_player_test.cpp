@@ -24,7 +24,8 @@ constexpr PlayerTimes short_times{.lost_ns = 50'000'000,
                                   .leave_ns = 200'000'000,
                                   .retry_ns = 200'000'000,
                                   .quiet_stop_ns = 3'000'000'000,
-                                  .first_open_ns = 2'500'000'000};
+                                  .first_open_ns = 2'500'000'000,
+                                  .lead_in_ns = stream_lead_in_ns};
 
 // A device that takes a buffer of samples and then never plays any of them: its room
 // and delay stand still, as a stream held by its sound server's would.
