@@ -100,7 +100,7 @@ void PlayerCore::leave(const std::string& reason, std::int64_t now_ns, PlayerAct
     lost_before_ns_ += counts.lost_ns;
     lost_sound_before_ += counts.lost_sound;
     late_joins_before_ += counts.late_joins;
-    if (counts.lost_since_ns >= 0) left_at_ns_ = counts.lost_since_ns;
+    if (counts.lost_since_ns) left_at_ns_ = *counts.lost_since_ns;
   }
   stream_.reset();
   first_write_pending_ = false;
@@ -220,7 +220,7 @@ void PlayerCore::follow_losses(std::int64_t now_ns) {
   stats_.late_joins = late_joins_before_;
   if (stream_) {
     const StreamCounts& counts = stream_->counts();
-    lost += counts.lost_ns + (counts.lost_since_ns >= 0 ? now_ns - counts.lost_since_ns : 0);
+    lost += counts.lost_ns + (counts.lost_since_ns ? now_ns - *counts.lost_since_ns : 0);
     stats_.lost_sound += counts.lost_sound;
     stats_.late_joins += counts.late_joins;
     stats_.lead_frames = counts.lead_frames;

@@ -146,9 +146,10 @@ void StreamCore::start_stream(std::int64_t now_ns) {
   origin_ = stream_.position();
   cut_shift_ = 0;
   written_ = heard_ = taken_ = 0;
-  started_ns_ = -1;
+  started_ns_.reset();
   moved_ns_ = quiet_since_ns_ = resting_since_ns_ = now_ns;
-  taken_moved_ns_ = refused_since_ns_ = -1;
+  taken_moved_ns_.reset();
+  refused_since_ns_.reset();
   heard_moved_ = reported_delay_ = false;
   running_ = true;
   rate_lock_.new_stream();
@@ -212,17 +213,17 @@ void StreamCore::follow(const StreamLook& look, double m) {
       heard_ = written_ - delay;
       moved_ns_ = device_moved_ns_ = now;
       heard_moved_ = true;
-      if (counts_.lost_since_ns >= 0) {
-        counts_.lost_ns += now - counts_.lost_since_ns;
-        counts_.lost_since_ns = -1;
+      if (counts_.lost_since_ns) {
+        counts_.lost_ns += now - *counts_.lost_since_ns;
+        counts_.lost_since_ns.reset();
       }
     }
   } else if (!reported_delay_) {
     // For the bell: no more can have been heard than the clock has played since the
     // first write (the written frames alone would ring it a lead too early).
-    heard_ = std::max(heard_, std::min(written_, frames_of(now - started_ns_)));
+    heard_ = std::max(heard_, std::min(written_, frames_of(now - started_ns_.value_or(now))));
   }
-  if (setup_.unpaced || delay == 0 || started_ns_ < 0) return;
+  if (setup_.unpaced || delay == 0 || !started_ns_) return;
   const std::int64_t lead = stream_.index_of(m) - origin_ - heard_;
   if (lead < frames_of(least_lead_ns)) return;
   rate_lock_.look(now, now - first_report_ns_, static_cast<double>(lead) / setup_.rate_hz);
@@ -235,7 +236,7 @@ void StreamCore::follow(const StreamLook& look, double m) {
 // that has never reported a delay after its start-up.
 bool StreamCore::unpaced(std::int64_t now_ns) const {
   return setup_.unpaced ||
-         (!reported_delay_ && started_ns_ >= 0 && now_ns - started_ns_ >= RateLock::start_up_ns);
+         (!reported_delay_ && started_ns_ && now_ns - *started_ns_ >= RateLock::start_up_ns);
 }
 
 bool StreamCore::lost(const StreamLook& look, bool wants_room, StreamAction& action) {
@@ -245,15 +246,15 @@ bool StreamCore::lost(const StreamLook& look, bool wants_room, StreamAction& act
   // Before a stream is first heard it may take long to start (a busy server's sink).
   const std::int64_t patience = heard_moved_ ? times_.lost_ns : times_.leave_ns;
   if (!wants_room || setup_.unpaced || taken_moved_ns_ == now)
-    refused_since_ns_ = -1;
-  else if (refused_since_ns_ < 0)
-    refused_since_ns_ = taken_moved_ns_ >= 0 ? std::max(taken_moved_ns_, moved_ns_) : now;
+    refused_since_ns_.reset();
+  else if (!refused_since_ns_)
+    refused_since_ns_ = taken_moved_ns_ ? std::max(*taken_moved_ns_, moved_ns_) : now;
   const bool waiting = written_ > 0 && look.levels.queued > 0 && !setup_.unpaced;
   const bool still = waiting && now - moved_ns_ >= patience;
-  const bool refused = refused_since_ns_ >= 0 && now - refused_since_ns_ >= patience;
+  const bool refused = refused_since_ns_ && now - *refused_since_ns_ >= patience;
   if (!still && !refused) return false;
-  if (counts_.lost_since_ns < 0) {
-    counts_.lost_since_ns = still ? moved_ns_ : refused_since_ns_;
+  if (!counts_.lost_since_ns) {
+    counts_.lost_since_ns = still ? moved_ns_ : *refused_since_ns_;
     ++counts_.lost_sound;
   }
   if (now - device_moved_ns_ >= times_.leave_ns) {
@@ -325,7 +326,7 @@ std::int64_t StreamCore::next_look(const StreamLook& look, const TonePlan& plan,
     sooner(now + frames_ns(stream_.index_of(stream_.sound_end()) + frames_of(heard_margin_ns) -
                            origin_ - heard_));
   if (written_ > 0 && look.levels.queued > 0) sooner(moved_ns_ + times_.lost_ns);
-  if (refused_since_ns_ >= 0) sooner(refused_since_ns_ + times_.lost_ns);
+  if (refused_since_ns_) sooner(*refused_since_ns_ + times_.lost_ns);
   if (!unpaced(now)) sooner(quiet_since_ns_ + times_.quiet_stop_ns);
   return std::max(deadline, now + min_sleep_ns);
 }

@@ -114,12 +114,12 @@ struct StreamAction {
 
 // What the core has seen, for the notice and the stats.
 struct StreamCounts {
-  std::uint64_t starts = 0;         // streams begun
-  std::uint64_t lost_sound = 0;     // times sound was lost and the stream started again
-  std::int64_t lost_ns = 0;         // how long sound was lost in all (ended losses)
-  std::int64_t lost_since_ns = -1;  // a loss under way since then
-  std::int64_t lead_frames = 0;     // the last stream's measured lead, 0 before
-  std::uint64_t late_joins = 0;     // joined tones written after the device had played past
+  std::uint64_t starts = 0;                   // streams begun
+  std::uint64_t lost_sound = 0;               // times sound was lost and the stream started again
+  std::int64_t lost_ns = 0;                   // how long sound was lost in all (ended losses)
+  std::optional<std::int64_t> lost_since_ns;  // a loss under way since then
+  std::int64_t lead_frames = 0;               // the last stream's measured lead, 0 before
+  std::uint64_t late_joins = 0;  // joined tones written after the device had played past
 };
 
 class StreamCore {
@@ -176,14 +176,14 @@ class StreamCore {
   std::int64_t written_ = 0;    // frames written to this stream
   std::int64_t heard_ = 0;      // frames of it heard
   std::int64_t taken_ = 0;      // frames of it the device has taken from its buffer
-  std::int64_t taken_moved_ns_ = -1;
-  bool heard_moved_ = false;          // the heard position has moved in this stream
-  bool reported_delay_ = false;       // the stream has reported a delay
-  std::int64_t first_report_ns_ = 0;  // its first report of a delay
-  std::int64_t started_ns_ = -1;      // its first write
-  std::int64_t moved_ns_ = 0;         // the heard position last moved (or the stream began)
-  std::int64_t device_moved_ns_ = 0;  // ...and the same across the streams of the device
-  std::int64_t refused_since_ns_ = -1;
+  std::optional<std::int64_t> taken_moved_ns_;
+  bool heard_moved_ = false;                // the heard position has moved in this stream
+  bool reported_delay_ = false;             // the stream has reported a delay
+  std::int64_t first_report_ns_ = 0;        // its first report of a delay
+  std::optional<std::int64_t> started_ns_;  // its first write
+  std::int64_t moved_ns_ = 0;               // the heard position last moved (or the stream began)
+  std::int64_t device_moved_ns_ = 0;        // ...and the same across the streams of the device
+  std::optional<std::int64_t> refused_since_ns_;
   std::int64_t quiet_since_ns_ = 0;
   std::int64_t resting_since_ns_ = 0;  // nothing to play in the stream or the timeline
   std::uint64_t silence_seen_ = 0;
