@@ -12,7 +12,6 @@ namespace zolt {
 void RealTimeRequest::start(pid_t tid) {
   if (started_) return;
   started_ = true;
-  granted_->store(RealTimeGrant::asking);
   try {
     std::thread([granted = granted_, tid] {
       pthread_setname_np(pthread_self(), "zolt-rt-ask");

@@ -18,12 +18,13 @@ class RealTimeRequest {
   // Starts asking (ask_for_real_time on the system's own calls) for thread `tid` of this
   // process; once only.
   void start(pid_t tid);
-  // What was granted so far: asking until the answer is in, none when never started.
+  // What was granted so far: asking until the answer is in (from the start, as the
+  // player asks once its thread runs).
   RealTimeGrant granted() const;
 
  private:
   std::shared_ptr<std::atomic<RealTimeGrant>> granted_ =
-      std::make_shared<std::atomic<RealTimeGrant>>(RealTimeGrant::none);
+      std::make_shared<std::atomic<RealTimeGrant>>(RealTimeGrant::asking);
   bool started_ = false;
 };
 
