@@ -38,6 +38,7 @@ struct Outcome {
   std::string granted;
   std::string policy;
   std::string rttime;
+  std::string tone;    // when the player first looked at the probe's tone
   std::string errors;  // the probe's standard error
   std::vector<std::string> asked;
 };
@@ -115,11 +116,12 @@ class RealTimeScheduling : public ::testing::Test {
     close(err);
     EXPECT_EQ(status, 0) << "the probe failed";
     const std::string written = testing::read_text(folder_ / "probe.out");
-    Outcome outcome{line_value(written, "granted"),
-                    line_value(written, "policy"),
-                    line_value(written, "rttime"),
-                    testing::read_text(folder_ / "probe.err"),
-                    {}};
+    Outcome outcome{.granted = line_value(written, "granted"),
+                    .policy = line_value(written, "policy"),
+                    .rttime = line_value(written, "rttime"),
+                    .tone = line_value(written, "tone"),
+                    .errors = testing::read_text(folder_ / "probe.err"),
+                    .asked = {}};
     std::istringstream log(testing::read_text(log_path()));
     for (std::string line; std::getline(log, line);)
       if (line != "ready") outcome.asked.push_back(line);
@@ -196,6 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
             "DeniesBoth", "deny", "deny", "none", {"MakeThreadRealtime", "MakeThreadHighPriority"}},
         KitCase{"DoesNotAnswer", "silent", "grant", "none", {"MakeThreadRealtime"}}),
     [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
+
+// A RealtimeKit that does not answer holds its caller for the call's timeout of 0.5 s;
+// the player's first tone is not held with it (the request is made on a thread of its own,
+// and the probe's tone is looked at within some 50 ms of its start).
+TEST_F(RealTimeScheduling, ARealtimeKitThatDoesNotAnswerDoesNotHoldTheFirstTone) {
+  if (direct_allowed(true)) GTEST_SKIP() << "this user may set real-time scheduling itself";
+  start_realtime_kit("silent", "silent");
+  const Outcome outcome = run_probe(true);
+  EXPECT_EQ(outcome.granted, "none");
+  EXPECT_EQ(outcome.tone, "while asking");
+}
 
 // As nobody on a bus without RealtimeKit: nothing granted, nothing changed, nothing said.
 TEST_F(RealTimeScheduling, WithoutRealtimeKitNothingChanges) {

@@ -6,6 +6,8 @@
 //   policy POLICY NICE     the player thread's scheduling: fifo, rr or other (with
 //                          +reset-on-fork), and its nice level
 //   rttime SOFT HARD       the process's RLIMIT_RTTIME in µs (inf for none)
+//   tone ORDER             when the player first looked at the tone: "while asking" (before
+//                          the answer), "after the answer", or "never"
 
 #include <dirent.h>
 #include <sched.h>
@@ -57,9 +59,14 @@ int main() {
   SoundCardToneDevice device([] { return open_sound_card(no_sound_card); }, [] {});
   device.play_tone(440, 4);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (device.stats().real_time == RealTimeGrant::asking &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const char* tone_order = "never";
+  for (;;) {
+    const PlayerStats stats = device.stats();
+    const bool asking = stats.real_time == RealTimeGrant::asking;
+    if (stats.clock_looks > 0 && std::string(tone_order) == "never")
+      tone_order = asking ? "while asking" : "after the answer";
+    if (!asking || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const pid_t player = thread_named("zolt-sound");
   rlimit run_time{};
@@ -68,5 +75,6 @@ int main() {
   std::printf("policy %s %d\n", policy_of(player).c_str(), getpriority(PRIO_PROCESS, player));
   std::printf("rttime %s %s\n", limit_text(run_time.rlim_cur).c_str(),
               limit_text(run_time.rlim_max).c_str());
+  std::printf("tone %s\n", tone_order);
   return 0;
 }
