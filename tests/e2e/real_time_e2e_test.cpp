@@ -157,7 +157,7 @@ class RealtimeKitAnswers : public RealTimeScheduling,
 TEST_P(RealtimeKitAnswers, AskForThePlayerThreadWithinTheServicesBounds) {
   if (direct_allowed(true)) GTEST_SKIP() << "this user may set real-time scheduling itself";
   const KitCase& c = GetParam();
-  start_realtime_kit(c.realtime, c.high);
+  ASSERT_NO_FATAL_FAILURE(start_realtime_kit(c.realtime, c.high));
   const Outcome outcome = run_probe(true);
 
   EXPECT_EQ(outcome.granted, c.granted);
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and the probe's tone is looked at within some 50 ms of its start).
 TEST_F(RealTimeScheduling, ARealtimeKitThatDoesNotAnswerDoesNotHoldTheFirstTone) {
   if (direct_allowed(true)) GTEST_SKIP() << "this user may set real-time scheduling itself";
-  start_realtime_kit("silent", "silent");
+  ASSERT_NO_FATAL_FAILURE(start_realtime_kit("silent", "silent"));
   const Outcome outcome = run_probe(true);
   EXPECT_EQ(outcome.granted, "none");
   EXPECT_EQ(outcome.tone, "while asking");
@@ -224,7 +224,7 @@ TEST_F(RealTimeScheduling, WithoutRealtimeKitNothingChanges) {
 TEST_F(RealTimeScheduling, AsRootItIsSetDirectlyAndRealtimeKitIsNotAsked) {
   if (geteuid() != 0) GTEST_SKIP() << "the direct path is tested as root";
   if (!direct_allowed(false)) GTEST_SKIP() << "this system refuses real-time scheduling to root";
-  start_realtime_kit("grant", "grant");
+  ASSERT_NO_FATAL_FAILURE(start_realtime_kit("grant", "grant"));
   const Outcome outcome = run_probe(false);
   EXPECT_EQ(outcome.granted, "direct");
   EXPECT_EQ(outcome.policy, "fifo+reset-on-fork 0");
