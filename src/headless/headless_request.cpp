@@ -8,6 +8,7 @@
 #include "runs/range_sweep.h"
 #include "sets/set_file.h"
 #include "sets/upper_case.h"
+#include "sound/recording/wav_file.h"
 
 namespace zolt {
 namespace {
@@ -116,6 +117,9 @@ HeadlessRequest read_headless_request(const ProgramOptions& options) {
 std::string modifier_without_run(const ProgramOptions& options) {
   const ProgramOptions::Headless& h = options.headless;
   if (h.run_given()) return "";
+  // Standard output is the screen's.
+  if (options.wav_file == wav_standard_output)
+    return "zolt: --wav=-: only a headless run writes to standard output; see zolt --help";
   for (const auto& [name, given] :
        {std::pair{"minutes", h.minutes.has_value()}, std::pair{"band", h.band.has_value()},
         std::pair{"pulse", h.pulse.has_value()}}) {

@@ -46,7 +46,7 @@ struct HeadlessRequest {
 HeadlessRequest read_headless_request(const ProgramOptions& options);
 
 // The usage error of options with no headless run, "" when there is none: a run's
-// modifier given without a run.
+// modifier given without a run, or the WAV file on standard output.
 std::string modifier_without_run(const ProgramOptions& options);
 
 }  // namespace zolt

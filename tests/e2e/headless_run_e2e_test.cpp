@@ -234,6 +234,8 @@ TEST(HeadlessStatusEndToEnd, EachEndHasItsStatusAndItsLine) {
       {"-D none --minutes=3", 2,
        "zolt: --minutes needs a run: --play, --tones or --range; see zolt --help\n"},
       {"-D none --tones", 2, "zolt: --tones needs a value; see zolt --help\n"},
+      {"-D none --wav=-", 2,
+       "zolt: --wav=-: only a headless run writes to standard output; see zolt --help\n"},
   };
   TempFolder folder;
   folder.write("TWO.ZLT", "440,.1\r\n880,.1\r\n");
@@ -247,6 +249,31 @@ TEST(HeadlessStatusEndToEnd, EachEndHasItsStatusAndItsLine) {
     EXPECT_EQ(ended.err, c.err);
     EXPECT_EQ(ended.out, "");
   }
+}
+
+// --wav=- into a pipe: a WAV stream of unknown sizes, the run's tones and nothing else
+// on standard output.
+TEST(HeadlessStatusEndToEnd, TheWavGoesToStandardOutputForAPipe) {
+  TempFolder folder;
+  const std::string command = "cd " + shell_quoted(folder.path()) + " && " +
+                              shell_quoted(ZOLT_BINARY) +
+                              " -D none --tones=440:.5,880:.5 --wav=- </dev/null 2>err.txt | cat "
+                              ">piped.wav";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(folder.read("err.txt"), "");
+  const std::string bytes = folder.read("piped.wav");
+  ASSERT_GT(bytes.size(), 80u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(4, 4), "\xFF\xFF\xFF\xFF");
+  EXPECT_EQ(bytes.substr(76, 4), "\xFF\xFF\xFF\xFF");
+  const testing::WavSound sound = testing::read_wav(folder / "piped.wav");
+  EXPECT_EQ(sound.data_bytes, bytes.size() - 80);
+  const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, sound.rate_hz);
+  ASSERT_EQ(tones.size(), 2u);
+  EXPECT_NEAR(tones[0].frequency_hz / played_hz(440) - 1, 0, 1e-6);
+  EXPECT_NEAR(tones[1].frequency_hz / played_hz(880) - 1, 0, 1e-6);
+  for (const MeasuredTone& tone : tones)
+    EXPECT_NEAR(tone.length_seconds * 48000, tone_seconds(9) * 48000, 0.5);
 }
 
 }  // namespace

@@ -135,6 +135,9 @@ TEST(HeadlessRequest, AModifierWithoutARunIsAUsageErrorButVerboseIsPassedOver) {
             "zolt: --band needs a run: --play, --tones or --range; see zolt --help");
   EXPECT_EQ(error_of({"-D", "none", "--pulse=3"}),
             "zolt: --pulse needs a run: --play, --tones or --range; see zolt --help");
+  EXPECT_EQ(error_of({"--wav=-"}),
+            "zolt: --wav=-: only a headless run writes to standard output; see zolt --help");
+  EXPECT_EQ(error_of({"--wav=-", "--tones=440:1"}), "");
   // -v may be meant for the program the hand-over starts, as before.
   EXPECT_EQ(error_of({"-v"}), "");
   EXPECT_EQ(error_of({}), "");
