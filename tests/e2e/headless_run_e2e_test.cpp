@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,24 @@ TEST_P(HeadlessRunEndToEnd, SigintSilencesTheRunLeavesTheFileWholeAndEndsByTheSi
   // heard after it, and what the device still held unheard at the end is dropped.
   EXPECT_GT(tones[0].length_seconds, timed[0].length_seconds - 0.15);
   EXPECT_LT(tones[0].length_seconds, timed[0].length_seconds + 0.03);
+}
+
+// Ctrl+Z, then fg: the run stops as any program does and goes on; the time it was
+// stopped counts in its minutes, and the sound lost meanwhile is no fault to report.
+TEST_P(HeadlessRunEndToEnd, StoppedAndContinuedTheRunGoesOnAndReportsNoLoss) {
+  TempFolder folder;
+  pid_t pid =
+      testing::spawn({ZOLT_BINARY, "--tones=440:1", "--minutes=.03"},
+                     testing::child_environment(server().environment(), {}), folder / "err.txt");
+  ::usleep(500'000);
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ::usleep(1'000'000);
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(folder.read("err.txt"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServers, HeadlessRunEndToEnd, testing::each_sound_server(),

@@ -108,10 +108,11 @@ void WavFile::write_at(std::uint64_t offset, const void* bytes, std::size_t size
   }
 }
 
+// Also with nothing to add: what was gathered goes out in time when no more comes.
 void WavFile::append(const std::int16_t* samples, std::size_t count) {
-  if (count == 0) return;
   gathered_.reserve(gathered_.size() + count * 2);
   for (std::size_t i = 0; i < count; ++i) put(gathered_, static_cast<std::uint16_t>(samples[i]), 2);
+  if (gathered_.empty()) return;
   if (gathered_.size() >= writes_.most_bytes || now_ns() - last_write_ns_ >= writes_.interval_ns)
     write_out();
 }

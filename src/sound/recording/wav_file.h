@@ -63,8 +63,10 @@ class WavFile {
   WavFile(const WavFile&) = delete;
   WavFile& operator=(const WavFile&) = delete;
 
-  // Appends the samples; once it is time (WavWrites), writes every gathered one out and
-  // brings the header's sizes up to them. Throws WavFileFailure.
+  // Appends the samples (none: only the look at the time); once it is time (WavWrites),
+  // writes every gathered one out and brings the header's sizes up to them. The writer
+  // calls it at every look, so that what it gathered goes out in time. Throws
+  // WavFileFailure.
   void append(const std::int16_t* samples, std::size_t count);
   // Writes every gathered sample out, and the sizes. Throws WavFileFailure.
   void write_out();

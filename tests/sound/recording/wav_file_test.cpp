@@ -147,9 +147,18 @@ TEST(WavFile, AppendsAreWrittenOutTogetherAtMostEveryHalfSecond) {
   }
   file.append(ten.data(), ten.size());
   EXPECT_EQ(samples_in_file(), 560u);
-  EXPECT_EQ(file.samples_written(), 570u);
-  file.close();
+  // A look with nothing to add writes out, in time, what was gathered.
+  now_ns = 1599'000'000;
+  file.append(nullptr, 0);
+  EXPECT_EQ(samples_in_file(), 560u);
+  now_ns = 1600'000'000;
+  file.append(nullptr, 0);
   EXPECT_EQ(samples_in_file(), 570u);
+  file.append(ten.data(), ten.size());
+  EXPECT_EQ(samples_in_file(), 570u);
+  EXPECT_EQ(file.samples_written(), 580u);
+  file.close();
+  EXPECT_EQ(samples_in_file(), 580u);
   EXPECT_EQ(file.failure(), "");
 }
 
