@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "console/line_input.h"
 #include "console/number_format.h"
@@ -140,25 +139,13 @@ bool load_list(Program& p, const HeadlessRequest& r) {
   }
 }
 
-// The notices of the sound card after the run. Sound lost while the process was stopped
-// (Ctrl+Z) is no fault of the sound: it is not told.
-std::string sound_notices(const SoundCardToneDevice& sound_card, bool was_stopped) {
-  std::istringstream lines(sound_card.closing_notice());
-  std::string told;
-  for (std::string line; std::getline(lines, line);) {
-    if (was_stopped && line.rfind("The sound was lost for", 0) == 0) continue;
-    told += (told.empty() ? "" : "\n") + line;
-  }
-  return told;
-}
-
 struct Outcome {
   int status = 0;
   int signal = 0;  // the run was stopped by it
 };
 
 Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop& stop,
-             StopSilencer& silencer, const StopSignals& signals, std::unique_ptr<WavFile> wav) {
+             StopSilencer& silencer, std::unique_ptr<WavFile> wav) {
   SystemDayClock system_clock;
   StoppableDayClock clock(system_clock, stop);
   RunProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, request.verbose, system_clock);
@@ -201,7 +188,7 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
   }
   sound_card.close();
   progress.finish();
-  tell(sound_notices(sound_card, signals.continued()));
+  tell(sound_card.closing_notice());
   return outcome;
 }
 
@@ -226,7 +213,7 @@ int run_headless(const HeadlessSetup& setup, const HeadlessRequest& request) {
         return 1;
       }
     }
-    outcome = play(setup, request, stop, silencer, signals, std::move(wav));
+    outcome = play(setup, request, stop, silencer, std::move(wav));
   }
   // A signal that came as the run ended ends the process as well.
   const int signal = outcome.signal != 0 ? outcome.signal : stop.signal();

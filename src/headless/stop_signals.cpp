@@ -20,7 +20,6 @@ sigset_t watched_signals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGCONT);
   return set;
 }
 
@@ -59,12 +58,7 @@ void StopSignals::watch() {
     if (fds[1].revents != 0) return;
     signalfd_siginfo info{};
     if (::read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
-    const int signal = static_cast<int>(info.ssi_signo);
-    if (signal == SIGCONT) {
-      continued_ = true;
-      continue;
-    }
-    on_stop_(signal);
+    on_stop_(static_cast<int>(info.ssi_signo));
   }
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 // The signals of a headless run, which has no terminal of its own: SIGINT (Ctrl+C in the
-// terminal it was started from) and SIGTERM stop the run, SIGCONT (fg after Ctrl+Z) is
-// noted. They are blocked in every thread and read by a watcher thread of their own
-// (signalfd), so no work is done in a signal handler; the run ends by the same signal,
-// raised again once the sound is silenced and the files are finished.
+// terminal it was started from) and SIGTERM stop the run. They are blocked in every thread and read
+// by a watcher thread of their own (signalfd), so no work is done in a signal handler; the run ends
+// by the same signal, raised again once the sound is silenced and the files are finished.
 //
 // Make it before any other thread starts: the threads made after it inherit the blocked
 // signals. Ctrl+Z (SIGTSTP) keeps its default and stops the process as any program's.
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -24,9 +22,6 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // Whether the process has been continued after a stop (Ctrl+Z, then fg or bg).
-  bool continued() const { return continued_; }
-
   // Ends the process by `signal`: its default action restored and the signal unblocked
   // and raised in the calling thread.
   [[noreturn]] static void end_by(int signal);
@@ -37,7 +32,6 @@ class StopSignals {
   std::function<void(int)> on_stop_;
   int signal_fd_ = -1;
   int quit_fd_ = -1;
-  std::atomic<bool> continued_{false};
   std::thread watcher_;
 };
 
