@@ -79,8 +79,10 @@ TEST(ProgramOptions, ReadAsTheTableSays) {
 
 TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
   const std::string usage = usage_text();
-  for (const char* option : {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help",
-                             "-V, --version", "ALSA_CARD", "C.EXE"}) {
+  for (const char* option :
+       {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help", "-V, --version",
+        "ALSA_CARD", "C.EXE", "--play=NAME", "--tones=F:S", "--range=BEGIN:END", "--minutes=M",
+        "--band=PCT", "--pulse=MS", "-v, --verbose"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
