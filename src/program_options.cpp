@@ -14,6 +14,7 @@ constexpr int range_option = 0x112;
 constexpr int minutes_option = 0x113;
 constexpr int band_option = 0x114;
 constexpr int pulse_option = 0x115;
+constexpr int render_option = 0x116;
 
 // The long option of each short one, for the messages.
 constexpr option long_options[] = {
@@ -28,6 +29,7 @@ constexpr option long_options[] = {
     {"minutes", required_argument, nullptr, minutes_option},
     {"band", required_argument, nullptr, band_option},
     {"pulse", required_argument, nullptr, pulse_option},
+    {"render", no_argument, nullptr, render_option},
     {"verbose", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
@@ -73,6 +75,9 @@ bool take_headless_option(ProgramOptions::Headless& headless, int found, const c
   switch (found) {
     case 'v':
       headless.verbose = true;
+      return true;
+    case render_option:
+      headless.render = true;
       return true;
     case play_option:
       slot = &headless.play;

@@ -24,11 +24,12 @@ struct ProgramOptions {
   struct Headless {
     std::optional<std::string> play, tones, range, minutes, band, pulse;
     bool verbose = false;  // -v
+    bool render = false;   // --render: written to the WAV file on a virtual time
     // The first argument that is none of zolt's options, where reading it stopped or an
     // option zolt does not know: passed over for the hand-over, an error in a headless run.
     std::string stray;
     bool run_given() const { return play || tones || range; }
-    bool any_given() const { return run_given() || minutes || band || pulse; }
+    bool any_given() const { return run_given() || minutes || band || pulse || render; }
   };
   Headless headless;
 };

@@ -81,7 +81,8 @@ void read_range(HeadlessRequest& request, const std::string& text) {
   if (values.size() == 5) request.delay_seconds = number_of("range", values[4]);
 }
 
-void check_combinations(const ProgramOptions::Headless& h) {
+void check_combinations(const ProgramOptions& options) {
+  const ProgramOptions::Headless& h = options.headless;
   const int runs = (h.play ? 1 : 0) + (h.tones ? 1 : 0) + (h.range ? 1 : 0);
   if (runs > 1)
     throw HeadlessUsageError(
@@ -89,6 +90,8 @@ void check_combinations(const ProgramOptions::Headless& h) {
   if (h.band && h.range) refuse("band", "a range sweep has no band");
   if (h.band && h.pulse) refuse("band", "a pulsed run has no band");
   if (h.pulse && h.range) refuse("pulse", "a range sweep has no pulses");
+  if (h.render && options.wav_file.empty())
+    refuse("render", "a render plays nothing: it needs --wav=FILE");
   if (!h.stray.empty())
     throw HeadlessUsageError("zolt: " + h.stray + ": not an option of zolt's; see zolt --help");
 }
@@ -97,9 +100,10 @@ void check_combinations(const ProgramOptions::Headless& h) {
 
 HeadlessRequest read_headless_request(const ProgramOptions& options) {
   const ProgramOptions::Headless& h = options.headless;
-  check_combinations(h);
+  check_combinations(options);
   HeadlessRequest request;
   request.verbose = h.verbose;
+  request.render = h.render;
   if (h.play) read_set_name(request, *h.play);
   if (h.tones) read_tones(request, *h.tones);
   if (h.range) read_range(request, *h.range);
@@ -122,7 +126,7 @@ std::string modifier_without_run(const ProgramOptions& options) {
     return "zolt: --wav=-: only a headless run writes to standard output; see zolt --help";
   for (const auto& [name, given] :
        {std::pair{"minutes", h.minutes.has_value()}, std::pair{"band", h.band.has_value()},
-        std::pair{"pulse", h.pulse.has_value()}}) {
+        std::pair{"pulse", h.pulse.has_value()}, std::pair{"render", h.render}}) {
     if (given)
       return std::string("zolt: --") + name +
              " needs a run: --play, --tones or --range; see zolt --help";

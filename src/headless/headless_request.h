@@ -39,6 +39,8 @@ struct HeadlessRequest {
   float step_seconds = 0;
   float delay_seconds = 0;
   bool verbose = false;
+  // Written to the WAV file on a virtual time, with nothing played (needs the file).
+  bool render = false;
 };
 
 // The request of `options`, whose headless run is given (run_given()); throws
@@ -46,7 +48,7 @@ struct HeadlessRequest {
 HeadlessRequest read_headless_request(const ProgramOptions& options);
 
 // The usage error of options with no headless run, "" when there is none: a run's
-// modifier given without a run, or the WAV file on standard output.
+// modifier (--render among them) given without a run, or the WAV file on standard output.
 std::string modifier_without_run(const ProgramOptions& options);
 
 }  // namespace zolt

@@ -24,6 +24,7 @@
 #include "sets/set_viewer.h"
 #include "shell/main_menu.h"
 #include "sound/recording/wav_file.h"
+#include "sound/render_tone_device.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/system_day_clock.h"
 #include "system/cp437.h"
@@ -144,16 +145,15 @@ struct Outcome {
   int signal = 0;  // the run was stopped by it
 };
 
-Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop& stop,
-             StopSilencer& silencer, std::unique_ptr<WavFile> wav) {
-  SystemDayClock system_clock;
-  StoppableDayClock clock(system_clock, stop);
-  RunProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, request.verbose, system_clock);
-  // The bell belongs to a terminal, and there is none.
-  SoundCardToneDevice sound_card(setup.open_device, [] {});
-  if (wav) sound_card.record_to(std::move(wav));
-  const SilencerScope silencing(silencer, sound_card);
-  StoppableToneDevice tones(sound_card, stop, progress);
+// The run on `sound`, a tone device with close() and closing_notice(), paced by `clock`.
+template <class Sound>
+Outcome play_on(Sound& sound, DayClock& run_clock, StoppableDayClock::Sleeps sleeps,
+                const HeadlessRequest& request, RunStop& stop, StopSilencer& silencer) {
+  StoppableDayClock clock(run_clock, stop, sleeps);
+  // Redrawn by the real clock, whatever time the run goes by.
+  RunProgress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, request.verbose, run_clock);
+  const SilencerScope silencing(silencer, sound);
+  StoppableToneDevice tones(sound, stop, progress);
 
   TextScreen screen;
   NoKeys no_keys;
@@ -186,10 +186,26 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
     progress.finish();
     tell("zolt: " + std::string(error_message(e.number())));
   }
-  sound_card.close();
+  sound.close();
   progress.finish();
-  tell(sound_card.closing_notice());
+  tell(sound.closing_notice());
   return outcome;
+}
+
+Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop& stop,
+             StopSilencer& silencer, std::unique_ptr<WavFile> wav) {
+  SystemDayClock system_clock;
+  if (request.render) {
+    // No time is waited for: the file is written as the virtual time passes.
+    RenderToneDevice render(std::move(wav), system_clock);
+    return play_on(render, render.clock(), StoppableDayClock::Sleeps::on_the_clock, request, stop,
+                   silencer);
+  }
+  // The bell belongs to a terminal, and there is none.
+  SoundCardToneDevice sound_card(setup.open_device, [] {});
+  if (wav) sound_card.record_to(std::move(wav));
+  return play_on(sound_card, system_clock, StoppableDayClock::Sleeps::waited, request, stop,
+                 silencer);
 }
 
 }  // namespace

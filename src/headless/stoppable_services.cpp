@@ -29,7 +29,12 @@ std::int64_t StoppableDayClock::monotonic_nanoseconds() {
 }
 
 void StoppableDayClock::sleep_seconds(double seconds) {
-  stop_.sleep_seconds(seconds);
+  if (sleeps_ == Sleeps::waited) {
+    stop_.sleep_seconds(seconds);
+    return;
+  }
+  stop_.check();
+  clock_.sleep_seconds(seconds);
 }
 
 }  // namespace zolt

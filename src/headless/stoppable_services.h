@@ -31,7 +31,12 @@ class StoppableToneDevice : public ToneDevice {
 
 class StoppableDayClock : public DayClock {
  public:
-  StoppableDayClock(DayClock& clock, RunStop& stop) : clock_(clock), stop_(stop) {}
+  // How the clock's sleeps pass: waited out in real time (ended at once by the stop), or
+  // on the clock's own virtual time (a render), which the stop need not end.
+  enum class Sleeps { waited, on_the_clock };
+
+  StoppableDayClock(DayClock& clock, RunStop& stop, Sleeps sleeps = Sleeps::waited)
+      : clock_(clock), stop_(stop), sleeps_(sleeps) {}
 
   float clock_seconds() override;
   std::int64_t monotonic_nanoseconds() override;
@@ -40,6 +45,7 @@ class StoppableDayClock : public DayClock {
  private:
   DayClock& clock_;
   RunStop& stop_;
+  Sleeps sleeps_;
 };
 
 }  // namespace zolt
