@@ -253,6 +253,11 @@ TEST(HeadlessStatusEndToEnd, EachEndHasItsStatusAndItsLine) {
       {"-D none --minutes=3", 2,
        "zolt: --minutes needs a run: --play, --tones or --range; see zolt --help\n"},
       {"-D none --tones", 2, "zolt: --tones needs a value; see zolt --help\n"},
+      {"-D none --render --tones=440:.1", 2,
+       "zolt: --render: a render plays nothing: it needs --wav=FILE; see zolt --help\n"},
+      {"-D none --render --wav=a.wav", 2,
+       "zolt: --render needs a run: --play, --tones or --range; see zolt --help\n"},
+      {"-D none --render --play=two --minutes=0 --wav=two.wav", 0, ""},
       {"-D none --wav=-", 2,
        "zolt: --wav=-: only a headless run writes to standard output; see zolt --help\n"},
   };
