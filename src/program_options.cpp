@@ -171,6 +171,7 @@ std::string usage_text() {
          "  [:STEP:SECONDS[:DELAY]], with --minutes=M (default 0) --band=PCT (default 0)\n"
          "  --pulse=MS (0: 500, up to 999) -v, --verbose; status 0, 1 (unreadable set,\n"
          "  run-time error), 2 (usage error), or the signal after SIGINT or SIGTERM.\n"
+         "  --render with --wav: the run written at once on a virtual time, none played.\n"
          "\n"
          "Options are read up to the first argument that is none; every argument, options\n"
          "included, is passed unchanged to the program C.EXE that the menu's hidden answer\n"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zolt {
 namespace {
 
@@ -82,9 +84,11 @@ TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
   for (const char* option :
        {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help", "-V, --version",
         "ALSA_CARD", "C.EXE", "--play=NAME", "--tones=F:S", "--range=BEGIN:END", "--minutes=M",
-        "--band=PCT", "--pulse=MS", "-v, --verbose"}) {
+        "--band=PCT", "--pulse=MS", "-v, --verbose", "--render"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  // It fits a terminal's screen of 25 rows, the shell's prompt after it.
+  EXPECT_LE(std::count(usage.begin(), usage.end(), '\n'), 24);
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(version_text(), std::string("zolt ") + ZOLT_VERSION + "\n");
 }
