@@ -4,6 +4,9 @@
 // real-time --wav of the same run with no device, and rendered twice; and an hour's render
 // of an example set read from a pipe as it comes.
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,6 +315,37 @@ TEST(HeadlessRenderHour, AnHoursRenderOfAnExampleSetThroughAPipe) {
   EXPECT_NEAR(static_cast<double>(half_periods), hour.half_periods(), hour.tones());
   // The first step's lead-in and the last one's tail: a band-limited step's length.
   EXPECT_NEAR(static_cast<double>(samples), hour.tones() * hour.tone * rate_hz, 100);
+}
+
+// SIGINT in the middle of a render: it stops there, the file is whole and readable, and
+// the program ends by the signal.
+TEST(HeadlessRenderStop, SigintEndsTheRenderWithTheFileWhole) {
+  TempFolder folder;
+  folder.write("SCALE.ZLT", testing::read_text(std::string(ZOLT_EXAMPLES_DIR) + "/SCALE.ZLT"));
+  // Ten hours, in the set's folder: far more than is written before the signal comes.
+  pid_t pid = testing::spawn(
+      {"/bin/sh", "-c",
+       "cd " + shell_quoted(folder.path()) + " && exec " + shell_quoted(ZOLT_BINARY) +
+           " --render --play=scale --minutes=600 --wav=run.wav"},
+      testing::child_environment({}, {}), folder / "err.txt");
+  const auto written = [&] {
+    try {
+      return testing::read_wav(folder / "run.wav").samples.size();
+    } catch (const std::runtime_error&) {
+      return std::size_t{0};
+    }
+  };
+  ASSERT_TRUE(testing::poll_until([&] { return written() > 48000 * 60; }, 15000));
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(folder.read("err.txt"), "");
+  const testing::WavSound sound = testing::read_wav(folder / "run.wav");
+  EXPECT_EQ(sound.declared_data_bytes, sound.data_bytes);
+  EXPECT_GT(sound.samples.size(), 48000u * 60);
+  EXPECT_LT(sound.samples.size(), 48000u * 3600 * 10);
 }
 
 }  // namespace
