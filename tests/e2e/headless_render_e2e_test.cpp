@@ -328,6 +328,11 @@ TEST(HeadlessRenderStop, SigintEndsTheRenderWithTheFileWhole) {
        "cd " + shell_quoted(folder.path()) + " && exec " + shell_quoted(ZOLT_BINARY) +
            " --render --play=scale --minutes=600 --wav=run.wav"},
       testing::child_environment({}, {}), folder / "err.txt");
+  // A test that stops early leaves no render behind.
+  struct Reaper {
+    pid_t& pid;
+    ~Reaper() { testing::stop_process(pid, SIGKILL, 0); }
+  } reaper{pid};
   const auto written = [&] {
     try {
       return testing::read_wav(folder / "run.wav").samples.size();
@@ -339,6 +344,7 @@ TEST(HeadlessRenderStop, SigintEndsTheRenderWithTheFileWhole) {
   ASSERT_EQ(::kill(pid, SIGINT), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  pid = -1;
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_EQ(folder.read("err.txt"), "");
