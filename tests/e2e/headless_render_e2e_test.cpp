@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ struct RenderCase {
   // that change every 10 ms, to a few samples.
   double within_seconds = sample_seconds;
 };
+
+// gtest names a case by its name, not its bytes.
+void PrintTo(const RenderCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::vector<RenderCase> render_cases() {
   // A stepped sweep: 400, 600, 800 Hz of 0.2 s, each followed by a pause of 0.3 s that

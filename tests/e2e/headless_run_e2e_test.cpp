@@ -258,6 +258,7 @@ TEST(HeadlessStatusEndToEnd, EachEndHasItsStatusAndItsLine) {
       {"-D none --render --wav=a.wav", 2,
        "zolt: --render needs a run: --play, --tones or --range; see zolt --help\n"},
       {"-D none --render --play=two --minutes=0 --wav=two.wav", 0, ""},
+      {"-D none --render --play=high --wav=high.wav", 1, "zolt: Overflow\n"},
       {"-D none --wav=-", 2,
        "zolt: --wav=-: only a headless run writes to standard output; see zolt --help\n"},
   };
