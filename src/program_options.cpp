@@ -17,7 +17,7 @@ constexpr option long_options[] = {
     {"wav", required_argument, nullptr, wav_option},
     {nullptr, 0, nullptr, 0},
 };
-// "+": stop at the first argument that is no option; ":" missing values are told apart
+// "+": stop at the first argument that is not an option; ":" missing values are told apart
 // from unknown options, and getopt prints nothing itself.
 constexpr char short_options[] = "+:hVD:L";
 
@@ -53,6 +53,13 @@ void take_action(ProgramOptions& options, ProgramOptions::Action action) {
   if (options.action == ProgramOptions::Action::run) options.action = action;
 }
 
+// The option `short_name` was given without its value, or with an empty one.
+ProgramOptions needs_a_value(ProgramOptions& options, int short_name) {
+  options.action = ProgramOptions::Action::usage_error;
+  options.usage_error = "zolt: " + option_name(short_name) + " needs a value; see zolt --help";
+  return options;
+}
+
 }  // namespace
 
 ProgramOptions read_options(const std::vector<std::string>& arguments) {
@@ -76,15 +83,16 @@ ProgramOptions read_options(const std::vector<std::string>& arguments) {
         take_action(options, ProgramOptions::Action::list_devices);
         break;
       case 'D':
+        if (*optarg == '\0') return needs_a_value(options, found);
         options.device = optarg;
+        options.device_named = true;
         break;
       case wav_option:
+        if (*optarg == '\0') return needs_a_value(options, found);
         options.wav_file = optarg;
         break;
       case ':':
-        options.action = ProgramOptions::Action::usage_error;
-        options.usage_error = "zolt: " + option_name(optopt) + " needs a value; see zolt --help";
-        return options;
+        return needs_a_value(options, optopt);
       default:
         // Not one of zolt's: it is left for the program the hand-over starts.
         break;
@@ -106,11 +114,20 @@ std::string usage_text() {
          "  -h, --help           show this text and end\n"
          "  -V, --version        show the version and end\n"
          "\n"
-         "Options are read up to the first argument that is none; every argument, options\n"
-         "included, is passed unchanged to the program C.EXE that the menu's hidden answer\n"
-         "88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
-         "Exit status: 0 at the end of the program, 1 when it could not start (a FILE\n"
-         "that cannot be written among the reasons), 2 for an option without its value.\n"
+         "Options are read up to the first argument that is not an option; every argument,\n"
+         "options included, is passed unchanged to the program C.EXE that the menu's\n"
+         "hidden answer 88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default\n"
+         "device.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    quit from the menu (or the end of redirected input); --help, --version, -L\n"
+         "  1    after the report of a run-time error; or the program could not start: a\n"
+         "       terminal it cannot use, a device of -D that cannot be opened, a FILE of\n"
+         "       --wav that cannot be written\n"
+         "  2    a usage error: an option of zolt's without its value, or an empty one\n"
+         "  130  after Ctrl+C at a question (\"*Break*\")\n"
+         "  255  the hand-over to C.EXE failed; after one that worked, C.EXE's own\n"
+         "\n"
          "See zolt(1).\n";
 }
 
