@@ -81,13 +81,15 @@ ProgramOutcome run_on_terminal(const ProgramAssembly& assembly, TonePlayer::Open
                                    }});
   ProgramState state;
   if (assembly.prepare_state) assembly.prepare_state(state);
-  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  FailureNotes notes;
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain, notes};
   const ConsoleLink console{session.keys(), session.stdin_is_console(), session.stdout_is_console(),
                             [&session](std::string_view text) { session.write_stdout(text); }};
   const ProgramOutcome outcome = run_program(program, console, assembly.runner);
   session.close();
   if (assembly.after_end) assembly.after_end(sound_card);
   tell(session.closing_notice());
+  tell(notes.closing_notice());
   tell(sound_card.closing_notice());
   return outcome;
 }

@@ -62,6 +62,10 @@ void raise_error(int number) {
   throw RuntimeError(number, current_place());
 }
 
+void raise_system_error(int number, int errno_value) {
+  throw RuntimeError(number, current_place(), errno_value);
+}
+
 void enter_step(int numbered_point, std::string_view step) {
   g_place = Place{numbered_point, step};
 }

@@ -48,17 +48,23 @@ std::string address_of(const Place& place);
 
 class RuntimeError : public std::exception {
  public:
-  RuntimeError(int number, Place place) : number_(number), place_(place) {}
+  RuntimeError(int number, Place place, int system_error = 0)
+      : number_(number), place_(place), system_error_(system_error) {}
   int number() const { return number_; }
   const Place& place() const { return place_; }
+  // The errno of the system call whose failure raised the error; 0 when none did.
+  int system_error() const { return system_error_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   Place place_;
+  int system_error_;
 };
 
 // Raises error `number` at the current place (step_place.h).
 [[noreturn]] void raise_error(int number);
+// Raises error `number` for a system call that failed with `errno_value`.
+[[noreturn]] void raise_system_error(int number, int errno_value);
 
 }  // namespace zolt
