@@ -115,20 +115,14 @@ std::string usage_text() {
          "  -V, --version        show the version and end\n"
          "\n"
          "Options are read up to the first argument that is not an option; every argument,\n"
-         "options included, is passed unchanged to the program C.EXE that the menu's\n"
-         "hidden answer 88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default\n"
-         "device.\n"
+         "options included, goes unchanged to the program C.EXE that the menu's hidden\n"
+         "answer 88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
          "\n"
-         "Exit status:\n"
-         "  0    quit from the menu (or the end of redirected input); --help, --version, -L\n"
-         "  1    after the report of a run-time error; or the program could not start: a\n"
-         "       terminal it cannot use, a device of -D that cannot be opened, a FILE of\n"
-         "       --wav that cannot be written\n"
-         "  2    a usage error: an option of zolt's without its value, or an empty one\n"
-         "  130  after Ctrl+C at a question (\"*Break*\")\n"
-         "  255  the hand-over to C.EXE failed; after one that worked, C.EXE's own\n"
-         "\n"
-         "See zolt(1).\n";
+         "Exit status: 0 at quit (and at the end of redirected input) and after --help,\n"
+         "--version and -L; 1 after the report of a run-time error, or when the program\n"
+         "cannot start (a terminal, a device of -D or a FILE of --wav it cannot use); 2\n"
+         "for a usage error; 130 after Ctrl+C at a question; after the hand-over, C.EXE's\n"
+         "own (255 when it could not be started). See zolt(1).\n";
 }
 
 std::string version_text() {
