@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ inline constexpr int path_not_found = 76;
 // The message of an error number, exactly as the report prints it; "Unprintable error"
 // for a number outside the table.
 std::string_view error_message(int number);
+
+// The table itself: every error the program raises, by number, with its message.
+struct ErrorText {
+  int number;
+  std::string_view message;
+};
+std::span<const ErrorText> error_table();
 
 // Where an error was raised: the numbered point of the program's layout in force at the
 // failing step, and a stable name of that step, from which the report's address is made.
