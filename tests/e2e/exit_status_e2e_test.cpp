@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "support/tmux_session.h"
 
@@ -31,7 +33,8 @@ std::string trimmed(std::string text) {
 
 // The program in tmux with `before` (settings) and `arguments`, HOME its own folder with
 // the .asoundrc above and the files answers ("8") and question ("1") for redirected
-// input; standard error to the file err.txt unless `stderr_on_screen`.
+// input; standard error to the file err.txt, or with `stderr_on_screen` to the terminal
+// (which the session keeps as descriptor 3).
 TmuxSession started(const std::string& before, const std::string& arguments,
                     bool stderr_on_screen = false) {
   testing::TmuxOptions options;
@@ -39,7 +42,7 @@ TmuxSession started(const std::string& before, const std::string& arguments,
   options.files["answers"] = "8\n";
   options.files["question"] = "1\n";
   return TmuxSession("HOME=\"$PWD\" " + before + " " + shell_quoted(ZOLT_BINARY) + " " + arguments +
-                         (stderr_on_screen ? "" : " 2>err.txt"),
+                         (stderr_on_screen ? " 2>&3" : " 2>err.txt"),
                      options);
 }
 
@@ -116,12 +119,25 @@ TEST_P(ExitStatusEndToEnd, IsTheOneOfTheWayTheProgramEnded) {
 INSTANTIATE_TEST_SUITE_P(Ways, ExitStatusEndToEnd, ::testing::ValuesIn(status_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The open log of the preloaded library (slow_open below) once it shows `text`.
+bool wait_for_log(const TmuxSession& tmux, const std::string& text) {
+  for (int k = 0; k < 1500; ++k) {
+    if (file_text(tmux, "opens.txt") == text) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::string slow_open(int delay_ms, const std::string& log = "");
+
 // Nothing was played, so nothing is said: the last screen stays where it was, and the
-// shell goes on at column 1 below the program's cursor row.
+// shell goes on at column 1 below the program's cursor row. The default device's open
+// has failed before the program ends.
 TEST(NothingPlayedEndToEnd, WithNoDeviceAndNothingPlayedNothingIsSaid) {
   {
-    TmuxSession tmux = started("", "", true);
+    TmuxSession tmux = started(slow_open(0, "opens.txt"), "", true);
     ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
+    ASSERT_TRUE(wait_for_log(tmux, "default failed\n")) << file_text(tmux, "opens.txt");
     answer(tmux, "10");
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(trimmed(tmux.row(8)), "1 = Enter frequencies manually") << tmux.text();
@@ -130,8 +146,9 @@ TEST(NothingPlayedEndToEnd, WithNoDeviceAndNothingPlayedNothingIsSaid) {
     EXPECT_EQ(tmux.cursor(), std::make_pair(23, 1));
   }
   {
-    TmuxSession tmux = started("", "", true);
+    TmuxSession tmux = started(slow_open(0, "opens.txt"), "", true);
     ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
+    ASSERT_TRUE(wait_for_log(tmux, "default failed\n")) << file_text(tmux, "opens.txt");
     tmux.type("12");
     tmux.press("C-c");
     press_the_last_key(tmux);
@@ -173,8 +190,9 @@ TEST(NamedDeviceEndToEnd, OneThatCannotBeOpenedIsSaidBeforeTheTerminalIsTaken) {
   }
 }
 
-// The same through a device slow to open (the preloaded library delays every open).
-std::string slow_open(int delay_ms, const std::string& log = "") {
+// The settings that preload the library that delays every open by `delay_ms` and logs
+// each into the file `log`.
+std::string slow_open(int delay_ms, const std::string& log) {
   return std::string("LD_PRELOAD='") + ZOLT_SLOW_OPEN_SHIM +
          "' ZOLT_TEST_OPEN_DELAY_MS=" + std::to_string(delay_ms) +
          (log.empty() ? "" : " ZOLT_TEST_OPEN_LOG=" + log);
