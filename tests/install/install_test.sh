@@ -56,7 +56,7 @@ for other in "$prefix|" "/usr/local|$stage/plain" "$prefix|$stage/elsewhere"; do
     >"$stage/out" 2>&1; then
     fail "an uninstall with PREFIX and DESTDIR ${other} went ahead"
   fi
-  grep -q "is the install under PREFIX=$prefix DESTDIR=$stage/plain," "$stage/out" ||
+  grep -q "lists the install with PREFIX=$prefix DESTDIR=$stage/plain, not" "$stage/out" ||
     fail "an uninstall with ${other} did not say which install it would undo: $(cat "$stage/out")"
   [ -x "$root/bin/zolt" ] && [ -f "$stage/plain.manifest" ] ||
     fail "an uninstall with ${other} removed something"
