@@ -7,6 +7,13 @@ namespace {
 
 // The options that have no short form, numbered past every character.
 constexpr int wav_option = 0x100;
+// The headless runs' options.
+constexpr int play_option = 0x110;
+constexpr int tones_option = 0x111;
+constexpr int range_option = 0x112;
+constexpr int minutes_option = 0x113;
+constexpr int band_option = 0x114;
+constexpr int pulse_option = 0x115;
 
 // The long option of each short one, for the messages.
 constexpr option long_options[] = {
@@ -15,11 +22,18 @@ constexpr option long_options[] = {
     {"device", required_argument, nullptr, 'D'},
     {"list-devices", no_argument, nullptr, 'L'},
     {"wav", required_argument, nullptr, wav_option},
+    {"play", required_argument, nullptr, play_option},
+    {"tones", required_argument, nullptr, tones_option},
+    {"range", required_argument, nullptr, range_option},
+    {"minutes", required_argument, nullptr, minutes_option},
+    {"band", required_argument, nullptr, band_option},
+    {"pulse", required_argument, nullptr, pulse_option},
+    {"verbose", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first argument that is not an option; ":" missing values are told apart
 // from unknown options, and getopt prints nothing itself.
-constexpr char short_options[] = "+:hVD:L";
+constexpr char short_options[] = "+:hVD:Lv";
 
 std::string option_name(int short_name) {
   for (const option& o : long_options) {
@@ -60,6 +74,44 @@ ProgramOptions needs_a_value(ProgramOptions& options, int short_name) {
   return options;
 }
 
+// The headless runs' options: false for any other.
+bool take_headless_option(ProgramOptions::Headless& headless, int found, const char* value) {
+  std::optional<std::string>* slot = nullptr;
+  switch (found) {
+    case 'v':
+      headless.verbose = true;
+      return true;
+    case play_option:
+      slot = &headless.play;
+      break;
+    case tones_option:
+      slot = &headless.tones;
+      break;
+    case range_option:
+      slot = &headless.range;
+      break;
+    case minutes_option:
+      slot = &headless.minutes;
+      break;
+    case band_option:
+      slot = &headless.band;
+      break;
+    case pulse_option:
+      slot = &headless.pulse;
+      break;
+    default:
+      return false;
+  }
+  *slot = value;
+  return true;
+}
+
+// An option zolt does not know, as it was written: "-x", or the long one as given.
+std::string unknown_option(ArgumentCopy& copy) {
+  if (optopt != 0) return "-" + std::string(1, static_cast<char>(optopt));
+  return copy.data()[optind - 1];
+}
+
 }  // namespace
 
 ProgramOptions read_options(const std::vector<std::string>& arguments) {
@@ -94,10 +146,14 @@ ProgramOptions read_options(const std::vector<std::string>& arguments) {
       case ':':
         return needs_a_value(options, optopt);
       default:
+        if (take_headless_option(options.headless, found, optarg)) break;
         // Not one of zolt's: it is left for the program the hand-over starts.
+        if (options.headless.stray.empty()) options.headless.stray = unknown_option(copy);
         break;
     }
   }
+  if (optind < copy.count() && options.headless.stray.empty())
+    options.headless.stray = copy.data()[optind];
   return options;
 }
 
@@ -114,15 +170,18 @@ std::string usage_text() {
          "  -h, --help           show this text and end\n"
          "  -V, --version        show the version and end\n"
          "\n"
+         "Headless runs (see zolt(1)): --play=NAME --tones=F:S[,F:S...] --range=BEGIN:END\n"
+         "  [:STEP:SECONDS[:DELAY]], with --minutes=M (default 0) --band=PCT (default 0)\n"
+         "  --pulse=MS (0: 500, up to 999) -v, --verbose; status 0, 1 (unreadable set,\n"
+         "  run-time error), 2 (usage error), or the signal after SIGINT or SIGTERM.\n"
+         "\n"
          "Options are read up to the first argument that is not an option; every argument,\n"
          "options included, goes unchanged to the program C.EXE that the menu's hidden\n"
          "answer 88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
-         "\n"
-         "Exit status: 0 at quit (and at the end of redirected input) and after --help,\n"
-         "--version and -L; 1 after the report of a run-time error, or when the program\n"
-         "cannot start (a terminal, a device of -D or a FILE of --wav it cannot use); 2\n"
-         "for a usage error; 130 after Ctrl+C at a question; after the hand-over, C.EXE's\n"
-         "own (255 when it could not be started). See zolt(1).\n";
+         "Exit status: 0 at quit, at the end of redirected input and after --help, -V, -L;\n"
+         "1 after an error's report, or when the program cannot start (a terminal, a -D\n"
+         "device or a --wav FILE it cannot use); 2 for a usage error; 130 after Ctrl+C at\n"
+         "a question; C.EXE's own after the hand-over (255 when it failed).\n";
 }
 
 std::string version_text() {

@@ -4,6 +4,7 @@
 // stops at the first argument that is not an option ("+" order), and an option zolt does not
 // know is passed over, as it may be meant for that program.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,18 @@ struct ProgramOptions {
   std::string wav_file;
   // For usage_error: the one line for standard error.
   std::string usage_error;
+
+  // The headless runs' options, as given (headless/headless_request reads their values).
+  struct Headless {
+    std::optional<std::string> play, tones, range, minutes, band, pulse;
+    bool verbose = false;  // -v
+    // The first argument that is none of zolt's options, where reading it stopped or an
+    // option zolt does not know: passed over for the hand-over, an error in a headless run.
+    std::string stray;
+    bool run_given() const { return play || tones || range; }
+    bool any_given() const { return run_given() || minutes || band || pulse; }
+  };
+  Headless headless;
 };
 
 // Reads the options of `arguments` (the program's name first, as in argv). help, version

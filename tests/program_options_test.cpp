@@ -110,7 +110,9 @@ TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
   const std::string usage = usage_text();
   for (const char* option :
        {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help", "-V, --version",
-        "ALSA_CARD", "C.EXE", "first argument that is not an option", "130 after Ctrl+C", "(255"}) {
+        "ALSA_CARD", "C.EXE", "--play=NAME", "--tones=F:S", "--range=BEGIN:END", "--minutes=M",
+        "--band=PCT", "--pulse=MS", "-v, --verbose", "first argument that is not an option",
+        "130 after Ctrl+C", "(255"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -96,6 +96,16 @@ Point set_viewer(Program& p) {
   return Point::command_list;
 }
 
+void read_set(Program& p) {
+  enter_step(viewer_point, "set viewer");
+  FrequencyList& list = p.state.list;
+  list.clear();
+  open_set(p.files, p.state.set_name);
+  while (read_next_entry(p.files, list)) {
+  }
+  p.files.close_all();
+}
+
 Point command_list(Program& p) {
   enter_step(command_list_point, "set viewer command list");
   print_commands(p);

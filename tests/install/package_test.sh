@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for library in libasound2 libncursesw6 libtinfo6 libc6 libstdc++6; do
+for library in libasound2 libncursesw6 libtinfo6 libsystemd0 libc6 libstdc++6; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -I "$deb" | grep -q "^ .*square-wave tones" || fail "no long description"

@@ -56,6 +56,8 @@ SessionLog read_session_log(const std::string& path) {
       s.paced = paced != 0;
       s.sound_card = card != 0;
       s.present = static_cast<bool>(fields);
+    } else if (kind == "real_time") {
+      std::getline(fields >> std::ws, log.stats.real_time);
     }
   }
   return log;

@@ -1,13 +1,13 @@
 #include "sound/player/tone_player.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
 
-#include "sound/player/real_time_priority.h"
 #include "sound/render/blep_table.h"
 
 namespace zolt {
@@ -36,7 +36,6 @@ TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_d
   thread_ = std::thread([this] {
     // Named so that a look at the process's threads tells the player apart.
     pthread_setname_np(pthread_self(), "zolt-sound");
-    use_real_time_priority();
     run();
     std::shared_ptr<void> owner;
     {
@@ -79,7 +78,9 @@ bool TonePlayer::leave_with(std::shared_ptr<void> owner) {
 
 PlayerStats TonePlayer::stats() const {
   std::lock_guard lock(stats_mutex_);
-  return stats_;
+  PlayerStats stats = stats_;
+  stats.real_time = real_time_.granted();
+  return stats;
 }
 
 void TonePlayer::note(const std::function<void(PlayerStats&)>& change) {
@@ -91,6 +92,8 @@ void TonePlayer::run() {
   opener_.start();
   // The band-limiting table (about 0.1 s of computing) is made while the program starts.
   BlepTable::for_rate(model_rate_hz);
+  // Asked for after the table, whose computing is no real-time thread's budget.
+  real_time_.start(gettid());
   while (wait_for_tones()) {
     if (!tried_first_open_) open_first_device();
     if (output_)

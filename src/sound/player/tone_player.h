@@ -19,6 +19,7 @@
 #include "sound/device/pcm_output.h"
 #include "sound/player/device_opener.h"
 #include "sound/player/player_core.h"
+#include "sound/player/real_time_request.h"
 #include "sound/player/sound_notice.h"
 #include "sound/timeline/tone_control.h"
 #include "sound/timeline/tone_plan.h"
@@ -45,6 +46,7 @@ struct PlayerStats {
   std::uint64_t opens = 0;            // devices opened
   std::uint64_t clock_looks = 0;      // wake-ups while the tones are timed by the clock
   double correction = 0;              // M's rate correction now
+  RealTimeGrant real_time = RealTimeGrant::none;  // the player thread's scheduling
 };
 
 class TonePlayer {
@@ -117,6 +119,7 @@ class TonePlayer {
   std::shared_ptr<void> owner_;
   mutable std::mutex stats_mutex_;
   PlayerStats stats_;
+  RealTimeRequest real_time_;  // the player thread's, made once it runs
   SoundHistory history_;
   std::thread thread_;
 };

@@ -5,6 +5,7 @@
 //   tone FREQUENCY TICKS AT PREVIOUS_END STARTS_RUN AT_NS   (AT, PREVIOUS_END: model samples)
 //   silence AT_NS
 //   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS PACED SOUND_CARD PERIOD_FRAMES
+//   real_time GRANT   the player thread's scheduling (grant_name: "direct", "none", ...)
 // Built as the program is; the notices go to standard error as in the program.
 
 #include <cinttypes>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "program_assembly.h"
+#include "sound/player/real_time_priority.h"
 #include "sound/wake_signal.h"
 
 namespace {
@@ -53,6 +55,7 @@ void write_stats(std::FILE* log, const PlayerStats& s) {
   std::fprintf(log, "stats %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRIu64 " %" PRIu64 " %d %d %zu\n",
                s.late_joins, s.underruns, s.lead_frames, s.starts, s.opens, s.paced ? 1 : 0,
                s.sound_card ? 1 : 0, s.period_frames);
+  std::fprintf(log, "real_time %s\n", grant_name(s.real_time).c_str());
   std::fflush(log);
 }
 
