@@ -167,7 +167,8 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
   PosixProcessControl process;
   ProgramChain chain(posix, forms, files, process, {}, HandOverSteps{[] {}, [] {}});
   ProgramState state;
-  Program p{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  FailureNotes notes;
+  Program p{state, screen, input, tones, clock, keyboard, trap, files, chain, notes};
 
   Outcome outcome;
   try {
@@ -188,6 +189,7 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
   }
   sound_card.close();
   progress.finish();
+  tell(notes.closing_notice());
   tell(sound_card.closing_notice());
   return outcome;
 }
