@@ -114,8 +114,8 @@ Loss loss_of(const testing::HeardAgainstLog& h) {
   };
   for (std::size_t i = 0; i < h.groups.size(); ++i) {
     const testing::HeardGroup& g = h.groups[i];
-    const std::string tone = std::to_string(g.first_frequency) + " Hz tone " +
-                             std::to_string(g.first_tone);
+    const std::string tone =
+        std::to_string(g.first_frequency) + " Hz tone " + std::to_string(g.first_tone);
     if (g.pieces > 1)
       note(g.silence_inside_seconds, tone + " in " + std::to_string(g.pieces) + " pieces");
     if (i > 0 && g.logged_gap_seconds == 0 && g.heard_gap_seconds > join_seconds)
@@ -268,10 +268,10 @@ Sitting zolt_sitting(SoundServer& server, bool nobody, double seconds, int numbe
   try {
     testing::ProbeSession probe(folder.path(), assignments);
     s.failure = play_sitting(
-        probe, seconds, [&wav](std::size_t n) { return testing::wait_until_heard(wav, n); },
-        watch);
+        probe, seconds, [&wav](std::size_t n) { return testing::wait_until_heard(wav, n); }, watch);
     if (s.failure.empty()) probe.quit();
     s.log = probe.log();
+    if (!s.failure.empty()) s.failure += "; its notices: " + probe.standard_error().substr(0, 300);
   } catch (const std::exception& e) {
     s.failure = e.what();
   }
@@ -393,9 +393,10 @@ Cost cost(SoundServer& server, bool nobody, const std::string& self) {
 class ScratchBuild {
  public:
   ScratchBuild() {
-    const std::string copy = "cd " + testing::shell_quoted(ZOLT_SOURCE_DIR) +
-                             " && tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C " +
-                             testing::shell_quoted(folder_.path());
+    const std::string copy =
+        "cd " + testing::shell_quoted(ZOLT_SOURCE_DIR) +
+        " && tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C " +
+        testing::shell_quoted(folder_.path());
     const std::string configure = "cmake -S " + testing::shell_quoted(folder_.path()) + " -B " +
                                   testing::shell_quoted(build_folder()) +
                                   " -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1";
@@ -419,10 +420,10 @@ class ScratchBuild {
     const std::string b = testing::shell_quoted(build_folder());
     while (!stop_) {
       // Its own process group, so that the compilers end with it.
-      pid_t pid = testing::spawn({"setsid", "sh", "-c",
-                                  "cmake --build " + b + " -j " + jobs + " && cmake --build " + b +
-                                      " --target clean"},
-                                 testing::child_environment({}, {}), folder_ / "build.log");
+      pid_t pid = testing::spawn(
+          {"setsid", "sh", "-c",
+           "cmake --build " + b + " -j " + jobs + " && cmake --build " + b + " --target clean"},
+          testing::child_environment({}, {}), folder_ / "build.log");
       while (pid > 0 && !testing::reap_within(pid, 100))
         if (stop_) {
           kill(-pid, SIGTERM);
@@ -459,7 +460,6 @@ std::string losses(const std::vector<Sitting>& sittings) {
   return text;
 }
 
-
 std::string ms_text(double ms) {
   char text[32];
   std::snprintf(text, sizeof text, ms < 0 ? "-" : "%.1f", ms);
@@ -480,8 +480,8 @@ void print_heading() {
       "  program's other threads (the sound server's client library); first = first sound of a\n"
       "  tone starting a stream, median/worst; \"/\" = to silence heard, median/worst\n");
   std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", "server", "load",
-              "real-time", "zolt lost", "aplay lost", "granted", "wake", "other", "lead",
-              "first", "\"/\"");
+              "real-time", "zolt lost", "aplay lost", "granted", "wake", "other", "lead", "first",
+              "\"/\"");
   std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", "", "", "", "ms",
               "ms", "", "ms", "ms", "ms", "ms", "ms");
 }
@@ -499,18 +499,20 @@ void print_row(const Row& r) {
   const auto pair = [](const std::vector<double>& v) {
     return ms_text(median(v)) + "/" + ms_text(worst(v));
   };
-  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", r.server.c_str(),
-              r.load.c_str(), r.scheduling.c_str(), losses(r.zolt).c_str(),
-              losses(r.aplay).c_str(), (granted + " (cost: " + r.cost.granted + ")").c_str(),
-              ms_text(wake).c_str(),
-              other < 0 && !r.zolt.empty() && r.zolt.front().failure.empty() ? "unseen"
-                                                                             : ms_text(other).c_str(),
-              ms_text(lead).c_str(), pair(r.cost.first_sound_ms).c_str(),
-              pair(r.cost.silence_ms).c_str());
+  std::printf(
+      "  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", r.server.c_str(),
+      r.load.c_str(), r.scheduling.c_str(), losses(r.zolt).c_str(), losses(r.aplay).c_str(),
+      (granted + " (cost: " + r.cost.granted + ")").c_str(), ms_text(wake).c_str(),
+      other < 0 && !r.zolt.empty() && r.zolt.front().failure.empty() ? "unseen"
+                                                                     : ms_text(other).c_str(),
+      ms_text(lead).c_str(), pair(r.cost.first_sound_ms).c_str(), pair(r.cost.silence_ms).c_str());
+  if (!r.zolt.empty() && !r.zolt.front().other_threads.empty())
+    std::printf("      other threads: %s\n", r.zolt.front().other_threads.c_str());
   for (const auto* sittings : {&r.zolt, &r.aplay})
     for (const Sitting& s : *sittings) {
       const char* who = sittings == &r.zolt ? "zolt" : "aplay";
-      if (!s.failure.empty()) std::printf("      %s: not played: %s\n", who, s.failure.c_str());
+      if (!s.failure.empty())
+        std::printf("      %s: not played: %s\n", who, s.failure.c_str());
       else if (s.loss.any)
         std::printf("      %s: %.1f ms lost, first: %s\n", who, s.loss.ms, s.loss.what.c_str());
       if (s.log.stats.present && (s.log.stats.underruns > 0 || s.log.stats.late_joins > 0))
@@ -547,6 +549,8 @@ void rows_under(const char* load, std::vector<std::unique_ptr<SoundServer>>& ser
       }
     });
   for (std::thread& run : runs) run.join();
+  std::printf("  load average at the end of the %s rows: %s", load,
+              testing::read_text("/proc/loadavg").c_str());
   for (auto& server_rows : each)
     for (Row& row : server_rows) {
       print_row(row);
@@ -566,7 +570,8 @@ int main(int argc, char** argv) {
       if (seconds >= sitting_seconds)
         plan.count = std::min(most_sittings, static_cast<int>(seconds / sitting_seconds));
     }
-  const std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
+  const std::string self =
+      argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
 
   WavSitting made;
   make_wav_sitting(made, plan.seconds);
@@ -584,8 +589,11 @@ int main(int argc, char** argv) {
       continue;
     }
     servers.push_back(testing::start_sound_server(name));
-    // The program run as nobody reaches the server's socket and its ALSA configuration.
-    std::system(("chmod -R a+rX " + testing::shell_quoted(servers.back()->folder())).c_str());
+    // The program run as nobody reaches the server's sockets and its ALSA configuration.
+    const std::string folder = testing::shell_quoted(servers.back()->folder());
+    std::system(
+        ("chmod -R a+rX " + folder + " && find " + folder + " -type s -exec chmod a+rw {} +")
+            .c_str());
   }
   std::printf("  %d sitting(s) of %.0f s per row, %u cores\n", plan.count, plan.seconds,
               std::thread::hardware_concurrency());
