@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   ProgramAssembly assembly;
   assembly.arguments.assign(arguments.begin() + 1, arguments.end());
   assembly.open_device = [device = options.device] { return open_sound_card(device); };
+  if (options.device_named && options.device != no_sound_card)
+    assembly.named_device = options.device;
   assembly.wav_file = options.wav_file;
   return run_assembled_program(assembly);
 }

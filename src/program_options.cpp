@@ -33,7 +33,7 @@ constexpr option long_options[] = {
     {"verbose", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
-// "+": stop at the first argument that is no option; ":" missing values are told apart
+// "+": stop at the first argument that is not an option; ":" missing values are told apart
 // from unknown options, and getopt prints nothing itself.
 constexpr char short_options[] = "+:hVD:Lv";
 
@@ -67,6 +67,13 @@ class ArgumentCopy {
 
 void take_action(ProgramOptions& options, ProgramOptions::Action action) {
   if (options.action == ProgramOptions::Action::run) options.action = action;
+}
+
+// The option `short_name` was given without its value, or with an empty one.
+ProgramOptions needs_a_value(ProgramOptions& options, int short_name) {
+  options.action = ProgramOptions::Action::usage_error;
+  options.usage_error = "zolt: " + option_name(short_name) + " needs a value; see zolt --help";
+  return options;
 }
 
 // The headless runs' options: false for any other.
@@ -133,15 +140,16 @@ ProgramOptions read_options(const std::vector<std::string>& arguments) {
         take_action(options, ProgramOptions::Action::list_devices);
         break;
       case 'D':
+        if (*optarg == '\0') return needs_a_value(options, found);
         options.device = optarg;
+        options.device_named = true;
         break;
       case wav_option:
+        if (*optarg == '\0') return needs_a_value(options, found);
         options.wav_file = optarg;
         break;
       case ':':
-        options.action = ProgramOptions::Action::usage_error;
-        options.usage_error = "zolt: " + option_name(optopt) + " needs a value; see zolt --help";
-        return options;
+        return needs_a_value(options, optopt);
       default:
         if (take_headless_option(options.headless, found, optarg)) break;
         // Not one of zolt's: it is left for the program the hand-over starts.
@@ -169,16 +177,16 @@ std::string usage_text() {
          "\n"
          "Headless runs (see zolt(1)): --play=NAME --tones=F:S[,F:S...] --range=BEGIN:END\n"
          "  [:STEP:SECONDS[:DELAY]], with --minutes=M (default 0) --band=PCT (default 0)\n"
-         "  --pulse=MS (0: 500, up to 999) -v, --verbose; status 0, 1 (unreadable set,\n"
-         "  run-time error), 2 (usage error), or the signal after SIGINT or SIGTERM.\n"
-         "  --render with --wav: the run written at once on a virtual time, none played.\n"
+         "  --pulse=MS (0: 500, up to 999) -v, --verbose --render (--wav, no waiting);\n"
+         "  status 0, 1 (unreadable set, run-time error), 2, or killed by SIGINT/SIGTERM.\n"
          "\n"
-         "Options are read up to the first argument that is none; every argument, options\n"
-         "included, is passed unchanged to the program C.EXE that the menu's hidden answer\n"
-         "88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
-         "Exit status: 0 at the end of the program, 1 when it could not start (a FILE\n"
-         "that cannot be written among the reasons), 2 for an option without its value.\n"
-         "See zolt(1).\n";
+         "Options are read up to the first argument that is not an option; every argument,\n"
+         "options included, goes unchanged to the program C.EXE that the menu's hidden\n"
+         "answer 88 hands over to. ALSA_CARD and ~/.asoundrc choose ALSA's default device.\n"
+         "Exit status: 0 at quit, at the end of redirected input and after --help, -V, -L;\n"
+         "1 after an error's report, or when the program cannot start (a terminal, a -D\n"
+         "device or a --wav FILE it cannot use); 2 for a usage error; 130 after Ctrl+C at\n"
+         "a question; C.EXE's own after the hand-over (255 when it failed).\n";
 }
 
 std::string version_text() {

@@ -1,7 +1,7 @@
 #pragma once
 // The few options of the Linux program, read from a copy of its arguments: the arguments
 // themselves are left as they are, for the program that the hand-over starts. Reading
-// stops at the first argument that is no option ("+" order), and an option zolt does not
+// stops at the first argument that is not an option ("+" order), and an option zolt does not
 // know is passed over, as it may be meant for that program.
 
 #include <optional>
@@ -15,6 +15,8 @@ struct ProgramOptions {
   Action action = Action::run;
   // The ALSA PCM the tones go to; "none" plays nothing (the tones timed in silence).
   std::string device = "default";
+  // Whether the device was named with -D/--device, "default" included.
+  bool device_named = false;
   // Where the sitting is written as a WAV file; empty: nowhere.
   std::string wav_file;
   // For usage_error: the one line for standard error.
@@ -35,8 +37,8 @@ struct ProgramOptions {
 };
 
 // Reads the options of `arguments` (the program's name first, as in argv). help, version
-// and list_devices take the first of them given; an option of zolt's without its value
-// is a usage_error naming it.
+// and list_devices take the first of them given; an option of zolt's without its value,
+// or with an empty one (--device=), is a usage_error naming it.
 ProgramOptions read_options(const std::vector<std::string>& arguments);
 
 // The text of --help and of --version, each ended by a line end.

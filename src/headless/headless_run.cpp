@@ -167,7 +167,8 @@ Outcome play_on(Sound& sound, DayClock& run_clock, StoppableDayClock::Sleeps sle
   PosixProcessControl process;
   ProgramChain chain(posix, forms, files, process, {}, HandOverSteps{[] {}, [] {}});
   ProgramState state;
-  Program p{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  FailureNotes notes;
+  Program p{state, screen, input, tones, clock, keyboard, trap, files, chain, notes};
 
   Outcome outcome;
   try {
@@ -188,6 +189,7 @@ Outcome play_on(Sound& sound, DayClock& run_clock, StoppableDayClock::Sleeps sle
   }
   sound.close();
   progress.finish();
+  tell(notes.closing_notice());
   tell(sound.closing_notice());
   return outcome;
 }

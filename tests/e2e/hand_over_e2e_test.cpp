@@ -103,7 +103,7 @@ TEST(HandOverOnTheTerminal, AProgramFileThatCannotBeUsedIsReportedAtTheMenusPoin
     EXPECT_EQ(screen.find("C.EXE ran"), std::string::npos) << c.what << "\n" << screen;
     ASSERT_TRUE(s.tmux.wait_for_key_read());
     s.tmux.press("Enter");
-    EXPECT_EQ(s.tmux.wait_for_exit(), 0) << c.what;
+    EXPECT_EQ(s.tmux.wait_for_exit(), 1) << c.what;
     EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after()) << c.what;
   }
 }

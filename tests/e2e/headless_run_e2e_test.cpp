@@ -167,11 +167,15 @@ TEST_P(HeadlessRunEndToEnd, SigintSilencesTheRunLeavesTheFileWholeAndEndsByTheSi
   pid_t pid =
       testing::spawn({ZOLT_BINARY, "--tones=440:10", "--wav=" + (folder / "run.wav")},
                      testing::child_environment(server().environment(), {}), folder / "err.txt");
-  // Well into the tone.
+  // Well into the tone, as written and as heard: a busy server may start the stream late.
   ASSERT_TRUE(testing::poll_until(
       [&] {
         try {
-          return testing::read_wav(folder / "run.wav").samples.size() > 48000;
+          if (testing::read_wav(folder / "run.wav").samples.size() <= 48000) return false;
+          const testing::WavSound heard = testing::read_wav(heard_wav);
+          const std::vector<MeasuredTone> so_far =
+              testing::measure_tones(heard.samples, heard.rate_hz);
+          return !so_far.empty() && so_far[0].length_seconds > 0.5;
         } catch (const std::runtime_error&) {
           return false;
         }

@@ -58,6 +58,8 @@ SessionLog read_session_log(const std::string& path) {
       s.present = static_cast<bool>(fields);
     } else if (kind == "real_time") {
       std::getline(fields >> std::ws, log.stats.real_time);
+    } else if (kind == "wake_late") {
+      fields >> log.stats.worst_wake_late_ns;
     }
   }
   return log;

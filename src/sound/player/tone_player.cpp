@@ -300,8 +300,12 @@ void TonePlayer::play() {
       }
       if (written > 0)
         written_levels = after_writing(levels, written);
-      else if (action.device == PlayerAction::Device::keep)
-        wake_.wait_until(action.wake_at_ns);
+      else if (action.device == PlayerAction::Device::keep &&
+               !wake_.wait_until(action.wake_at_ns) && action.wake_at_ns >= 0)
+        // Woken by the deadline, not by a notice: how late it came.
+        note([late = monotonic_ns() - action.wake_at_ns](PlayerStats& s) {
+          s.worst_wake_late_ns = std::max(s.worst_wake_late_ns, late);
+        });
     }
   } catch (const PcmFailure& failure) {
     leave_device(failure.what());

@@ -47,6 +47,8 @@ struct PlayerStats {
   std::uint64_t clock_looks = 0;      // wake-ups while the tones are timed by the clock
   double correction = 0;              // M's rate correction now
   RealTimeGrant real_time = RealTimeGrant::none;  // the player thread's scheduling
+  // The latest the player woke after a timed wake-up while playing, ns past its deadline.
+  std::int64_t worst_wake_late_ns = 0;
 };
 
 class TonePlayer {
