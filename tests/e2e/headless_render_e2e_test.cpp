@@ -5,6 +5,7 @@
 // of an example set read from a pipe as it comes.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -339,14 +340,12 @@ TEST(HeadlessRenderStop, SigintEndsTheRenderWithTheFileWhole) {
     pid_t& pid;
     ~Reaper() { testing::stop_process(pid, SIGKILL, 0); }
   } reaper{pid};
-  const auto written = [&] {
-    try {
-      return testing::read_wav(folder / "run.wav").samples.size();
-    } catch (const std::runtime_error&) {
-      return std::size_t{0};
-    }
+  // The file's size, read cheaply: it grows by hundreds of megabytes a second.
+  const auto written_bytes = [&] {
+    struct stat file {};
+    return ::stat((folder / "run.wav").c_str(), &file) == 0 ? file.st_size : off_t{0};
   };
-  ASSERT_TRUE(testing::poll_until([&] { return written() > 48000 * 60; }, 15000));
+  ASSERT_TRUE(testing::poll_until([&] { return written_bytes() > 80 + 2 * 48000 * 60; }, 15000));
   ASSERT_EQ(::kill(pid, SIGINT), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
