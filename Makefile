@@ -14,8 +14,9 @@ RUN_DIR ?= sets
 
 # The project's own builds make warnings errors; a plain cmake build does not.
 CMAKE_OPTIONS = -DZOLT_WERROR=ON
-# Where make install keeps the list of what it installed, for make uninstall: cmake's own
-# install_manifest.txt is overwritten by every install, the tests' staged ones included.
+# Where make install keeps the list of what it installed, with its PREFIX and DESTDIR, for
+# make uninstall: cmake's own install_manifest.txt is overwritten by every install, the
+# tests' staged ones included.
 INSTALLED_FILES = $(BUILD_DIR)/installed-files.txt
 
 .PHONY: program run install install-strip uninstall deb test build bench packages test-packages package-packages pipewire-alsa sanitize fuzz-build fuzz clean
@@ -44,28 +45,32 @@ run: program
 # staged under DESTDIR; install-strip installs the program stripped.
 install: program
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
-	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_FILES)
+	@./scripts/installed-files $(BUILD_DIR)/install_manifest.txt "$(PREFIX)" "$(DESTDIR)" $(INSTALLED_FILES)
 
 install-strip: program
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
-	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_FILES)
+	@./scripts/installed-files $(BUILD_DIR)/install_manifest.txt "$(PREFIX)" "$(DESTDIR)" $(INSTALLED_FILES)
 
-# Removes what the last make install or install-strip put in place.
+# Removes what the last make install or install-strip put in place, given the same PREFIX
+# and DESTDIR; with others it says which install it would undo and removes nothing.
 uninstall:
-	@./scripts/uninstall $(INSTALLED_FILES) "$(DESTDIR)"
+	@./scripts/uninstall $(INSTALLED_FILES) "$(PREFIX)" "$(DESTDIR)"
 
-# The Debian package zolt_VERSION_ARCH.deb in BUILD_DIR: apt install ./build/zolt_*.deb
-deb: program package-packages
-	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls $(abspath $(BUILD_DIR))/zolt_*.deb
+# The Debian package zolt_VERSION_ARCH.deb in BUILD_DIR, built in DEB_DIR with Debian's
+# hardening flags (scripts/build-deb): apt install ./build/zolt_*.deb
+DEB_DIR ?= build-deb
+deb: package-packages
+	@JOBS=$(JOBS) ./scripts/build-deb . $(DEB_DIR) $(BUILD_DIR) && ls $(abspath $(BUILD_DIR))/zolt_*.deb
 
 build: test-packages
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # With AddressSanitizer (leaks included) and UBSan: the unit tests, and the program with
-# the end-to-end tests that start it (scripts/sanitized-e2e runs those).
+# the end-to-end tests that start it (scripts/sanitized-e2e runs those). Built by clang,
+# so that every make test builds the program and the tests with the second compiler too.
 sanitize: test-packages
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF $(CMAKE_OPTIONS) >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_UNIT_ONLY=OFF $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target zolt_unit_tests zolt zolt_docs zolt_e2e_tests
 
 # The fuzz harnesses, built by clang with libFuzzer and the sanitizers in a folder of their own.
@@ -92,4 +97,4 @@ bench: build pipewire-alsa
 	@./scripts/run-benchmarks $(BUILD_DIR) $(BENCH_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(DEB_DIR)

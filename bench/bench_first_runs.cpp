@@ -9,40 +9,20 @@
 // written late); a jump in the wave is sound skipped. The first is the server's when the
 // program saw no underrun.
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/first_run_cases.h"
+#include "support/busy_machine.h"
 #include "support/sound_server.h"
 
 namespace {
 
 using namespace zolt;
 
-// A busy loop on every core while it lives.
-class BusyMachine {
- public:
-  BusyMachine() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i)
-      loops_.emplace_back([this] {
-        volatile std::uint64_t spin = 0;
-        while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
-      });
-  }
-  ~BusyMachine() {
-    stop_ = true;
-    for (std::thread& loop : loops_) loop.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> loops_;
-};
+using testing::BusyMachine;
 
 bool available(const testing::SoundPath& path) {
   return path.server == nullptr || testing::sound_server_missing(path.server).empty();

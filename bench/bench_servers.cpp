@@ -27,18 +27,15 @@
 #include <thread>
 #include <vector>
 
-#include <alsa/asoundlib.h>
-
 #include "sound/player/player_core.h"
 #include "sound/render/square_renderer.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/timeline/tone_rules.h"
 #include "sound/wake_signal.h"
+#include "support/clicked_recording.h"
 #include "support/helper_process.h"
-#include "support/recording_clock.h"
 #include "support/sound_server.h"
 #include "support/tone_measure.h"
-#include "support/wav_reader.h"
 
 namespace {
 
@@ -76,125 +73,6 @@ double worst(const std::vector<double>& values) {
   return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
-// Clicks written straight through ALSA's default device, each the moment the device
-// says it will be heard (the time of the write plus the delay it reports): what a
-// recording's clock is set by.
-std::vector<std::int64_t> write_clicks(std::vector<std::int64_t>& heard_ns) {
-  std::vector<std::int64_t> written;
-  snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return written;
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
-                         100000) < 0) {
-    snd_pcm_close(pcm);
-    return written;
-  }
-  std::vector<float> silence(480, 0.0f), click(480);
-  for (std::size_t i = 0; i < click.size(); ++i) click[i] = (i / 24) % 2 ? -0.5f : 0.5f;
-  const auto write = [pcm](const std::vector<float>& block) {
-    return snd_pcm_writei(pcm, block.data(), block.size()) >= 0;
-  };
-  bool ok = true;
-  for (int i = 0; i < 30 && ok; ++i) ok = write(silence);  // 0.3 s: the stream runs
-  for (int n = 0; n < 5 && ok; ++n) {
-    snd_pcm_sframes_t delay = 0;
-    snd_pcm_delay(pcm, &delay);
-    const std::int64_t now = monotonic_ns();
-    ok = write(click);
-    heard_ns.push_back(now + static_cast<std::int64_t>(delay * 1e9 / model_rate));
-    written.push_back(now);
-    for (int i = 0; i < 20 && ok; ++i) ok = write(silence);
-  }
-  snd_pcm_drain(pcm);
-  snd_pcm_close(pcm);
-  return written;
-}
-
-// A recording of the server's sink, put on the monotonic clock by RecordingClock and set
-// to the server's own word of when a sample is heard by clicks at its end.
-class Recording {
- public:
-  Recording(testing::SoundServer& server, const std::string& name)
-      : server_(server), wav_(server.folder() + "/" + name + ".wav") {
-    server_.start_recording(wav_);
-    clock_ = std::make_unique<testing::RecordingClock>(wav_);
-  }
-  // Writes the clicks, stops recording after the server's latency has passed, reads the
-  // sound before the clicks and sets the clock by them.
-  void finish() {
-    sleep_seconds(0.2);
-    std::vector<std::int64_t> heard;
-    const std::vector<std::int64_t> written = write_clicks(heard);
-    sleep_seconds(0.3);
-    clock_->stop();
-    server_.stop_recording();
-    samples_ = testing::read_wav(wav_).samples;
-    std::vector<double> offsets;
-    for (std::size_t i = 0; i < written.size(); ++i)
-      if (const std::int64_t at = first_sound_after(written[i]); at > 0)
-        offsets.push_back(static_cast<double>(at - heard[i]));
-    if (!offsets.empty()) {
-      offset_ns_ = static_cast<std::int64_t>(median(offsets));
-      clicks_offset_ms_ = offset_ns_ / 1e6;
-    }
-    if (!written.empty()) samples_.resize(std::min(samples_.size(), index_of(written.front())));
-  }
-  // How far the recording's clock was set by the clicks (ms), for the table.
-  double clicks_offset_ms() const { return clicks_offset_ms_; }
-  const std::vector<float>& samples() const { return samples_; }
-  // The monotonic time of the first sound at or after `from_ns`, -1 when there is none.
-  std::int64_t first_sound_after(std::int64_t from_ns) const {
-    for (std::size_t j = index_of(from_ns); j < samples_.size(); ++j)
-      if (std::abs(samples_[j]) > 0.05f) return time_of(j);
-    return -1;
-  }
-  // The monotonic time of the first silence (1 ms of it) at or after `from_ns`.
-  std::int64_t first_silence_after(std::int64_t from_ns) const {
-    std::size_t quiet = 0;
-    for (std::size_t j = index_of(from_ns); j < samples_.size(); ++j) {
-      quiet = std::abs(samples_[j]) < 1e-3f ? quiet + 1 : 0;
-      if (quiet == 48) return time_of(j - 47);
-    }
-    return -1;
-  }
-  // Silences of at least 0.2 ms between the first and the last sound.
-  std::size_t gaps() const {
-    std::size_t first = 0, last = samples_.size();
-    while (first < last && std::abs(samples_[first]) < 1e-3f) ++first;
-    while (last > first && std::abs(samples_[last - 1]) < 1e-3f) --last;
-    std::size_t count = 0, quiet = 0;
-    for (std::size_t j = first; j < last; ++j) {
-      quiet = std::abs(samples_[j]) < 1e-3f ? quiet + 1 : 0;
-      if (quiet == 10) ++count;
-    }
-    return count;
-  }
-
- private:
-  std::int64_t time_of(std::size_t index) const {
-    return clock_->time_of(index / model_rate) - offset_ns_;
-  }
-  // The first sample heard at or after `at_ns` (the clock is monotonic in the index).
-  std::size_t index_of(std::int64_t at_ns) const {
-    std::size_t low = 0, high = samples_.size();
-    while (low < high) {
-      const std::size_t mid = (low + high) / 2;
-      const std::int64_t t = time_of(mid);
-      if (t >= 0 && t < at_ns)
-        low = mid + 1;
-      else
-        high = mid;
-    }
-    return low;
-  }
-
-  testing::SoundServer& server_;
-  std::string wav_;
-  std::unique_ptr<testing::RecordingClock> clock_;
-  std::vector<float> samples_;
-  std::int64_t offset_ns_ = 0;
-  double clicks_offset_ms_ = 0;
-};
-
 // The device with its queue observed: the monotonic time of every queueing, and the
 // gap before each tone on the model's timeline.
 struct ObservedDevice {
@@ -222,7 +100,7 @@ std::string reference_wav(const std::string& folder) {
 void aplay_first_sound(testing::SoundServer& server) {
   const std::string wav = reference_wav(server.folder());
   if (wav.empty()) return;
-  Recording rec(server, "aplay_heard");
+  testing::ClickedRecording rec(server, "aplay_heard");
   sleep_seconds(0.3);
   std::vector<double> ms;
   std::vector<std::int64_t> starts;
@@ -255,7 +133,7 @@ void first_sounds(testing::SoundServer& server) {
   std::vector<std::int64_t> starting_ns, running_ns;
   std::vector<double> starting_gaps;
   double period_ms = 0;
-  Recording rec(server, "first");
+  testing::ClickedRecording rec(server, "first");
   sleep_seconds(0.3);
   {
     ObservedDevice d(PlayerTimes{.quiet_stop_ns = 300'000'000});
@@ -316,7 +194,7 @@ void first_sounds(testing::SoundServer& server) {
 // Short tones with the caller away for different times between them, as runs make
 // them: the silence heard between two tones against the gap in M.
 void gap_errors(testing::SoundServer& server) {
-  Recording rec(server, "gaps");
+  testing::ClickedRecording rec(server, "gaps");
   std::vector<double> model_gaps;
   std::uint64_t late = 0;
   {
@@ -352,7 +230,7 @@ void gap_errors(testing::SoundServer& server) {
 // silence_tones while a long tone sounds: to writing stopped and the stream dropped (the
 // player's own times), and to silence in the recording.
 void stops(testing::SoundServer& server) {
-  Recording rec(server, "stops");
+  testing::ClickedRecording rec(server, "stops");
   std::vector<double> written, dropped;
   std::vector<std::int64_t> calls, queued;
   {
@@ -421,8 +299,8 @@ void cpu() {
 // tones or `seconds`, whichever ends first; recorded (for the gaps) when `record`.
 void back_to_back(testing::SoundServer& server, const std::string& key, float ticks, double away,
                   std::uint64_t count, double seconds, bool record) {
-  std::unique_ptr<Recording> rec;
-  if (record) rec = std::make_unique<Recording>(server, key);
+  std::unique_ptr<testing::ClickedRecording> rec;
+  if (record) rec = std::make_unique<testing::ClickedRecording>(server, key);
   std::uint64_t tones = 0;
   PlayerStats st;
   const std::int64_t t0 = monotonic_ns();

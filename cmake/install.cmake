@@ -18,6 +18,14 @@ add_custom_command(
 add_custom_target(zolt_docs ALL DEPENDS zolt.1.gz changelog.gz)
 
 install(TARGETS zolt RUNTIME DESTINATION bin)
+# Stripped (install --strip, the package), the program loses the compiler's notes as well,
+# as dh_strip takes them out of a Debian package.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zolt\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zolt.1.gz DESTINATION share/man/man1)
 install(DIRECTORY examples/ DESTINATION share/zolt/examples FILES_MATCHING PATTERN "*.ZLT")
 install(FILES README.md doc/spectrogram.png doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz

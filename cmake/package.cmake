@@ -1,6 +1,12 @@
 # `make deb`: the Debian package zolt_VERSION_ARCH.deb, made by CPack from the install
 # rules, under /usr, with the program stripped and Depends found from its libraries.
 
+option(ZOLT_DEBIAN_PACKAGE "The build is the Debian package's (scripts/build-deb)" OFF)
+if(ZOLT_DEBIAN_PACKAGE)
+  # lintian's word for what only the package holds.
+  install(FILES doc/lintian-overrides DESTINATION share/lintian/overrides RENAME zolt)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zolt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "headless/headless_run.h"
 #include "program_assembly.h"
 #include "program_options.h"
 #include "sound/device/pcm_device_list.h"
@@ -30,9 +31,28 @@ int main(int argc, char** argv) {
     case ProgramOptions::Action::run:
       break;
   }
+  // The headless runs: a run played with no screen, its answers given as options.
+  if (options.headless.run_given()) {
+    try {
+      const HeadlessRequest request = read_headless_request(options);
+      return run_headless(
+          {[device = options.device] { return open_sound_card(device); }, options.wav_file},
+          request);
+    } catch (const HeadlessUsageError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return usage_error_status;
+    }
+  }
+  if (const std::string error = modifier_without_run(options); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return usage_error_status;
+  }
+
   ProgramAssembly assembly;
   assembly.arguments.assign(arguments.begin() + 1, arguments.end());
   assembly.open_device = [device = options.device] { return open_sound_card(device); };
+  if (options.device_named && options.device != no_sound_card)
+    assembly.named_device = options.device;
   assembly.wav_file = options.wav_file;
   return run_assembled_program(assembly);
 }

@@ -1,5 +1,6 @@
 #include "program_assembly.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +9,7 @@
 #include "console/number_parse.h"
 #include "console/text_screen.h"
 #include "keys/keyboard.h"
+#include "sound/device/device_opened_ahead.h"
 #include "sound/system_day_clock.h"
 #include "system/cp437.h"
 #include "system/posix_file_system.h"
@@ -22,13 +24,36 @@ void tell(const std::string& notice) {
   if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
 }
 
+// How long a named device is waited for before the terminal is taken: longer than any
+// sound server takes to open a stream, short enough for a start. A device slower than
+// that is taken by the player once it opens, as a device opened in the background is.
+constexpr std::int64_t named_device_wait_ns = 2'500'000'000;
+
+// The opener of the device the user named, whose open has begun; null when it failed
+// (said on standard error).
+TonePlayer::OpenDevice open_named_device(const ProgramAssembly& assembly) {
+  const DeviceOpenedAhead ahead(assembly.open_device);
+  if (!ahead.wait(named_device_wait_ns) || !ahead.failure()) return ahead.opener();
+  std::string reason;
+  try {
+    std::rethrow_exception(ahead.failure());
+  } catch (const SoundCardFailure& e) {
+    reason = e.reason();
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  std::fprintf(stderr, "zolt: cannot open the sound device %s: %s\n", assembly.named_device.c_str(),
+               reason.c_str());
+  return nullptr;
+}
+
 // Everything between taking the terminal and giving it back. The session ignores SIGPIPE,
 // so that a reader of standard output that has gone (zolt | head) makes a write fail
 // rather than kill the program with the terminal still raw.
-void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session,
-                     std::unique_ptr<WavFile> wav) {
+ProgramOutcome run_on_terminal(const ProgramAssembly& assembly, TonePlayer::OpenDevice open_device,
+                               TerminalSession& session, std::unique_ptr<WavFile> wav) {
   // The bell is the terminal's; the tone device rings it once the queued tones are heard.
-  SoundCardToneDevice sound_card(assembly.open_device, [&session] { session.ring_bell(); });
+  SoundCardToneDevice sound_card(std::move(open_device), [&session] { session.ring_bell(); });
   if (wav) sound_card.record_to(std::move(wav));
   const std::unique_ptr<ToneDevice> front =
       assembly.tone_device ? assembly.tone_device(sound_card) : nullptr;
@@ -56,16 +81,19 @@ void run_on_terminal(const ProgramAssembly& assembly, TerminalSession& session,
                                    }});
   ProgramState state;
   if (assembly.prepare_state) assembly.prepare_state(state);
-  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  FailureNotes notes;
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain, notes};
   const ConsoleLink console{session.keys(), session.stdin_is_console(), session.stdout_is_console(),
                             [&session](std::string_view text) { session.write_stdout(text); }};
-  run_program(program, console, assembly.runner);
+  const ProgramOutcome outcome = run_program(program, console, assembly.runner);
   // The sound ends and its recording is finished before its notice is read.
   sound_card.close();
   session.close();
   if (assembly.after_end) assembly.after_end(sound_card);
   tell(session.closing_notice());
+  tell(notes.closing_notice());
   tell(sound_card.closing_notice());
+  return outcome;
 }
 
 }  // namespace
@@ -85,8 +113,13 @@ void close_terminal(TerminalSession& session) {
 }
 
 int run_assembled_program(const ProgramAssembly& assembly) {
-  // Made before the terminal is taken, so that a file that cannot be written is said
-  // plainly, with no screen.
+  // The device and the file are made before the terminal is taken, so that one that
+  // cannot be is said plainly, with no screen.
+  TonePlayer::OpenDevice open_device = assembly.open_device;
+  if (!assembly.named_device.empty()) {
+    open_device = open_named_device(assembly);
+    if (!open_device) return 1;
+  }
   std::unique_ptr<WavFile> wav;
   if (!assembly.wav_file.empty()) {
     try {
@@ -99,8 +132,7 @@ int run_assembled_program(const ProgramAssembly& assembly) {
   const std::unique_ptr<TerminalSession> session = open_terminal();
   if (!session) return 1;
   try {
-    run_on_terminal(assembly, *session, std::move(wav));
-    return 0;
+    return exit_status(run_on_terminal(assembly, std::move(open_device), *session, std::move(wav)));
   } catch (const std::exception& e) {
     session->close();
     std::fprintf(stderr, "zolt: %s\n", e.what());

@@ -21,6 +21,10 @@ struct ProgramAssembly {
   std::vector<std::string> arguments;
   // Opens the device the tones go to (ALSA's default unless chosen otherwise).
   TonePlayer::OpenDevice open_device = [] { return open_sound_card(); };
+  // The name of a device the user chose (-D): open_device opens it before the terminal
+  // is taken, and the player plays through that handle. Empty: the device is opened in
+  // the background, and one that cannot be opened leaves the tones timed in silence.
+  std::string named_device;
   // Where the sitting is written as a WAV file (SittingRecording); empty: nowhere.
   std::string wav_file;
   // What the program plays through, in front of the sound card's device (a device that
@@ -36,8 +40,9 @@ struct ProgramAssembly {
 
 // Runs the program from its top until it ends, on the terminal, and gives the terminal
 // back; the notices of the terminal and the sound go to standard error last. Returns the
-// exit status: 0, or 1 when the terminal could not be used, the WAV file could not be
-// made or the set-up failed.
+// exit status: that of the program's ending (exit_status), or 1 when the terminal could
+// not be used, the named device could not be opened, the WAV file could not be made or
+// the set-up failed.
 int run_assembled_program(const ProgramAssembly& assembly);
 
 // Opens the terminal session; when the terminal cannot be used, says why on standard

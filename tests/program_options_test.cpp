@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zolt {
 namespace {
 
@@ -51,6 +53,20 @@ const OptionsCase cases[] = {
      Action::usage_error,
      "none",
      "zolt: --wav needs a value; see zolt --help"},
+    // An empty value is none: the device would fail later, the recording go nowhere.
+    {{"--device="},
+     Action::usage_error,
+     "default",
+     "zolt: -D/--device needs a value; see zolt --help"},
+    {{"-D", ""},
+     Action::usage_error,
+     "default",
+     "zolt: -D/--device needs a value; see zolt --help"},
+    {{"--wav="}, Action::usage_error, "default", "zolt: --wav needs a value; see zolt --help"},
+    {{"--wav", "", "-D", "null"},
+     Action::usage_error,
+     "default",
+     "zolt: --wav needs a value; see zolt --help"},
     // Options zolt does not know are passed over, for the program the hand-over starts.
     {{"-x"}, Action::run},
     {{"--frobnicate=3"}, Action::run},
@@ -77,12 +93,32 @@ TEST(ProgramOptions, ReadAsTheTableSays) {
   }
 }
 
+// A device named, even as the default, is opened before the program starts; none is
+// not a device.
+TEST(ProgramOptions, KnowsWhetherTheDeviceWasNamed) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"zolt"}, false},
+      {{"zolt", "-D", "default"}, true},
+      {{"zolt", "--device=hw:7,0"}, true},
+      {{"zolt", "--wav", "a.wav"}, false},
+      {{"zolt", "set", "-D", "null"}, false},
+  };
+  for (const auto& [arguments, named] : cases) {
+    EXPECT_EQ(read_options(arguments).device_named, named) << arguments.back();
+  }
+}
+
 TEST(ProgramOptions, HelpNamesEveryOptionAndVersionIsTheProjects) {
   const std::string usage = usage_text();
-  for (const char* option : {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help",
-                             "-V, --version", "ALSA_CARD", "C.EXE"}) {
+  for (const char* option :
+       {"-D, --device=NAME", "-L, --list-devices", "--wav=FILE", "-h, --help", "-V, --version",
+        "ALSA_CARD", "C.EXE", "--play=NAME", "--tones=F:S", "--range=BEGIN:END", "--minutes=M",
+        "--band=PCT", "--pulse=MS", "-v, --verbose", "first argument that is not an option",
+        "130 after Ctrl+C", "(255", "--render"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  // It fits a terminal's screen of 25 rows, the shell's prompt after it.
+  EXPECT_LE(std::count(usage.begin(), usage.end(), '\n'), 24);
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(version_text(), std::string("zolt ") + ZOLT_VERSION + "\n");
 }

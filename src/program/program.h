@@ -11,6 +11,7 @@
 #include "sound/day_clock.h"
 #include "sound/tone_device.h"
 #include "system/error_trap.h"
+#include "system/failure_notes.h"
 #include "system/program_chain.h"
 #include "system/text_files.h"
 
@@ -28,6 +29,8 @@ struct Program {
   TextFiles& files;
   // Handing the process over to another program.
   ProgramChain& chain;
+  // The reasons of the file failures that the screen meets with its own messages.
+  FailureNotes& notes;
 };
 
 // The error trap in the program's points: installs `handler` (std::nullopt removes it),

@@ -88,6 +88,11 @@ Point list_run(Program& p) {
   p.state.minutes = p.input.input_number("How many minutes ");
   p.state.sweep_percent =
       p.input.input_number("What % of each frequency do you want to sweep C/R=0 ");
+  play_list_run(p);
+  finish_screen(p);
+}
+
+void play_list_run(Program& p, const PassObserver& on_pass) {
   p.screen.locate(8, 1);
   p.screen.set_color(31);
   p.screen.print_text("Outputting frequencies.  To abort touch the / key.", Ending::end_line);
@@ -96,8 +101,8 @@ Point list_run(Program& p) {
   p.screen.print_text(" CPS  Sec.", Ending::end_line);
 
   RunClock run(p);
-  run_passes(p, run, [&p, &run] { return play_pass(p, run); });
-  finish_screen(p);
+  run_passes(
+      p, run, [&p, &run] { return play_pass(p, run); }, on_pass);
 }
 
 }  // namespace zolt

@@ -4,6 +4,7 @@
 // around its frequency.
 
 #include "program/program.h"
+#include "runs/run_pacing.h"
 
 namespace zolt {
 
@@ -25,5 +26,11 @@ Band band_around(float frequency, float duration_seconds, float sweep_percent);
 // until the minutes are over; then the finish screen. Never returns normally: it ends
 // by restart (finish screen or abort) or by a run-time error.
 Point list_run(Program& p);
+
+// The run after its questions, from the list, minutes and sweep_percent as they are
+// (minutes 0: one pass; a percentage of 0 or below: no band): the header, then the
+// passes until the minutes are over. Returns where the finish screen follows, the
+// run's last tones still queued; ends by restart on an abort, or by a run-time error.
+void play_list_run(Program& p, const PassObserver& on_pass = {});
 
 }  // namespace zolt

@@ -21,12 +21,15 @@ float ask_frequency(Program& p, float number) {
   return p.input.input_number("");
 }
 
-// A frequency that is an entry of the list, not the end of it or a way to the menu.
+}  // namespace
+
 bool is_new_entry(float frequency) {
   return frequency != finished_answer && !(frequency < lowest_frequency);
 }
 
-}  // namespace
+float entry_duration(float answer) {
+  return answer == 0 ? default_duration_seconds : answer;
+}
 
 Point manual_entry(Program& p) {
   enter_step(manual_entry_point, "manual entry");
@@ -47,8 +50,7 @@ Point manual_entry(Program& p) {
     }
     p.screen.print_text("Enter duration in seconds", Ending::stay);
     float& duration = list.entry(list.count()).dur;
-    duration = p.input.input_number("");
-    if (duration == 0) duration = default_duration_seconds;
+    duration = entry_duration(p.input.input_number(""));
   }
 }
 

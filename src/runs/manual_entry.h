@@ -12,4 +12,9 @@ namespace zolt {
 // is refused with the beep and asked again under the same number.
 Point manual_entry(Program& p);
 
+// The answer rules: a frequency that is an entry of the list (not 9, which ends it, and
+// not below 37, which goes back to the menu), and a duration's seconds (0 is 1).
+bool is_new_entry(float frequency);
+float entry_duration(float answer);
+
 }  // namespace zolt

@@ -21,8 +21,7 @@ constexpr float burst_spacing_seconds = 0.25f;
 void ask_minutes(Program& p) {
   p.screen.clear_screen();
   p.screen.locate(2, 1);
-  p.state.minutes = p.input.input_number(" How many minutes ");
-  if (p.state.minutes == 0) p.state.minutes = 1;
+  p.state.minutes = pulsed_run_minutes(p.input.input_number(" How many minutes "));
 }
 
 void ask_pulse_length(Program& p) {
@@ -30,8 +29,8 @@ void ask_pulse_length(Program& p) {
     p.state.pulse_ticks = p.input.input_number("Pulse length in milliseconds. (999 max)");
     p.screen.locate(23, 30);
     p.screen.print_text("/ = ABORT", Ending::end_line);
-  } while (p.state.pulse_ticks > longest_pulse_milliseconds);
-  if (p.state.pulse_ticks == 0) p.state.pulse_ticks = default_pulse_milliseconds;
+  } while (!is_pulse_length(p.state.pulse_ticks));
+  p.state.pulse_ticks = pulse_milliseconds(p.state.pulse_ticks);
 }
 
 void show_header(Program& p) {
@@ -81,11 +80,27 @@ bool pulse_pass(Program& p, RunClock& run) {
 
 }  // namespace
 
+float pulsed_run_minutes(float answer) {
+  return answer == 0 ? 1 : answer;
+}
+
+bool is_pulse_length(float answer) {
+  return !(answer > longest_pulse_milliseconds);
+}
+
+float pulse_milliseconds(float answer) {
+  return answer == 0 ? default_pulse_milliseconds : answer;
+}
+
 Point pulsed_run(Program& p) {
   enter_step(pulsed_run_point, "pulsed run questions");
   ask_minutes(p);
   ask_pulse_length(p);
+  play_pulsed_run(p);
+  finish_screen(p);
+}
 
+void play_pulsed_run(Program& p, const PassObserver& on_pass) {
   enter_step(pulsed_run_point, "pulsed run header");
   p.screen.clear_screen();
   // From here on every error is reported and ends the program.
@@ -94,8 +109,8 @@ Point pulsed_run(Program& p) {
   p.state.pulse_ticks = milliseconds_to_ticks(p.state.pulse_ticks);
 
   RunClock run(p);
-  run_passes(p, run, [&p, &run] { return pulse_pass(p, run); });
-  finish_screen(p);
+  run_passes(
+      p, run, [&p, &run] { return pulse_pass(p, run); }, on_pass);
 }
 
 }  // namespace zolt

@@ -41,21 +41,19 @@ void ask_questions(Program& p) {
   p.screen.print_text("", Ending::end_line);
   do {
     s.sweep_begin = p.input.input_number("Beginning frequency (min=37)");
-  } while (s.sweep_begin < lowest_begin);
+  } while (!is_sweep_begin(s.sweep_begin));
   do {
     s.sweep_end = p.input.input_number("Ending frequency (max = 32767)");
-  } while (s.sweep_end < 0 || s.sweep_end > highest_end);
-  s.sweep_step = p.input.input_number("Step size in cycles ENTER=continuous sweep ");
-  if (s.sweep_step == 0) {
-    s.sweep_step = continuous_step;
-    s.step_seconds = continuous_tone_seconds;
+  } while (!is_sweep_end(s.sweep_end));
+  const float step = p.input.input_number("Step size in cycles ENTER=continuous sweep ");
+  if (step == 0) {
+    take_continuous_sweep(s);
   } else {
-    s.pause_seconds = p.input.input_number("Delay between each pulse ENTER=1/10 (.1) ");
-    if (s.pause_seconds == 0) s.pause_seconds = default_pause_seconds;
-    s.step_seconds = p.input.input_number("Duration in seconds for each pulse");
+    const float delay = p.input.input_number("Delay between each pulse ENTER=1/10 (.1) ");
+    const float duration = p.input.input_number("Duration in seconds for each pulse");
+    take_stepped_sweep(s, step, delay, duration);
   }
-  s.minutes = p.input.input_number("How many minutes ");
-  if (s.minutes == 0) s.minutes = default_minutes;
+  s.minutes = range_sweep_minutes(p.input.input_number("How many minutes "));
 }
 
 void show_banner(Program& p) {
@@ -120,13 +118,41 @@ bool sweep_pass(Program& p, RunClock& run) {
 
 }  // namespace
 
+bool is_sweep_begin(float answer) {
+  return !(answer < lowest_begin);
+}
+
+bool is_sweep_end(float answer) {
+  return !(answer < 0 || answer > highest_end);
+}
+
+void take_continuous_sweep(ProgramState& s) {
+  s.sweep_step = continuous_step;
+  s.step_seconds = continuous_tone_seconds;
+}
+
+void take_stepped_sweep(ProgramState& s, float step, float delay, float duration) {
+  s.sweep_step = step;
+  s.pause_seconds = delay == 0 ? default_pause_seconds : delay;
+  s.step_seconds = duration;
+}
+
+float range_sweep_minutes(float answer) {
+  return answer == 0 ? default_minutes : answer;
+}
+
 Point range_sweep(Program& p) {
   enter_step(sweep_point, "range sweep questions");
   ask_questions(p);
+  play_range_sweep(p);
+  end_screen(p);
+}
+
+void play_range_sweep(Program& p, const PassObserver& on_pass) {
   if (p.state.step_seconds < banner_below_seconds) show_banner(p);
   RunClock run(p);
-  run_passes(p, run, [&p, &run] { return sweep_pass(p, run); });
-  end_screen(p);
+  run_passes(
+      p, run, [&p, &run] { return sweep_pass(p, run); }, on_pass);
 }
 
 }  // namespace zolt

@@ -43,8 +43,10 @@ float RunClock::elapsed_seconds() {
   return ElapsedClock::seconds_between(start_, clock_.now());
 }
 
-void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass) {
+void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass,
+                const PassObserver& on_pass) {
   while (!(run.elapsed_seconds() / seconds_per_minute > p.state.minutes)) {
+    if (on_pass) on_pass();
     if (!pass()) p.clock.sleep_seconds(empty_pass_sleep_seconds);
   }
 }

@@ -40,11 +40,17 @@ class RunClock {
   ClockMark start_;
 };
 
+// Told as each pass begins, for a run shown elsewhere than on the screen (a headless
+// run's progress); empty: no one is told.
+using PassObserver = std::function<void()>;
+
 // Plays passes while the run's minutes are not over: before each pass, the elapsed
 // minutes are compared with `minutes`, and a pass that has started always plays to its
 // end. `pass` returns whether it went through any tone; after a pass with none the loop
 // sleeps a clock hundredth, so an empty list waits out its minutes without spinning.
-void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass);
+// `on_pass` is told before each pass is played.
+void run_passes(Program& p, RunClock& run, const std::function<bool()>& pass,
+                const PassObserver& on_pass = {});
 
 // minutes minus the minutes elapsed since the run started, read now.
 float minutes_remaining(Program& p, RunClock& run);

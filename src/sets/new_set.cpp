@@ -1,5 +1,6 @@
 #include "sets/new_set.h"
 
+#include "sets/file_failures.h"
 #include "sets/set_file.h"
 #include "system/restart_or_end.h"
 #include "system/step_place.h"
@@ -64,7 +65,8 @@ Point new_set(Program& p) {
     if (duration == 0) duration = default_duration_seconds;
   }
   enter_step(entries_point, "new set write");
-  write_set(p.files, p.state.new_name + std::string(set_extension), list);
+  const std::string name = p.state.new_name + std::string(set_extension);
+  noting_failure(p, "save " + set_words(p, name), [&] { write_set(p.files, name, list); });
   return Point::set_menu;
 }
 

@@ -53,11 +53,14 @@ std::vector<std::string> directory_lines(const std::vector<DiskEntry>& sets) {
   return lines;
 }
 
-bool write_scratch_listing(TextFiles& files, const std::vector<DiskEntry>& sets) {
+bool write_scratch_listing(TextFiles& files, const std::vector<DiskEntry>& sets,
+                           FailureNotes& notes) {
+  const std::string doing = "write the scratch file " + files.shown_name("ZLT");
   try {
     files.open_output(scratch_file_number, scratch_file_name);
   } catch (const RuntimeError& failure) {
     if (failure.number() == error::file_already_open) throw;
+    notes.note_system_failure(doing, failure);
     return false;
   }
   try {
@@ -66,7 +69,8 @@ bool write_scratch_listing(TextFiles& files, const std::vector<DiskEntry>& sets)
     }
     files.close_file(scratch_file_number);
     return true;
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& failure) {
+    notes.note_system_failure(doing, failure);
     // The save was discarded; closing the number again only repeats its error.
     try {
       files.close_file(scratch_file_number);

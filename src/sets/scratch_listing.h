@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "system/failure_notes.h"
 #include "system/file_lookup.h"
 #include "system/text_files.h"
 
@@ -24,8 +25,9 @@ std::string listed_set_name(const DiskEntry& set);
 std::vector<std::string> directory_lines(const std::vector<DiskEntry>& sets);
 
 // Writes the listing of `sets` into zlt as file number 5 and closes it; false, with
-// number 5 closed and the old zlt as it was, when the file cannot be written. Raises 55
-// when number 5 is already open, as every open of it does.
-bool write_scratch_listing(TextFiles& files, const std::vector<DiskEntry>& sets);
+// number 5 closed, the old zlt as it was and the reason in `notes`, when the file cannot
+// be written. Raises 55 when number 5 is already open, as every open of it does.
+bool write_scratch_listing(TextFiles& files, const std::vector<DiskEntry>& sets,
+                           FailureNotes& notes);
 
 }  // namespace zolt

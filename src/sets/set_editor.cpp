@@ -1,5 +1,6 @@
 #include "sets/set_editor.h"
 
+#include "sets/file_failures.h"
 #include "sets/set_file.h"
 #include "system/restart_or_end.h"
 #include "system/single_real.h"
@@ -44,7 +45,8 @@ Point edit_entry(Program& p) {
   p.state.command_value = p.input.input_number("If OK enter a 1.  To redo, enter a 9 ");
   if (p.state.command_value != confirm_answer) return Point::command_list;
   enter_step(editor_point, "set editor save");
-  write_set(p.files, p.state.set_name, p.state.list);
+  noting_failure(p, "save " + set_words(p, p.state.set_name),
+                 [&p] { write_set(p.files, p.state.set_name, p.state.list); });
   return Point::set_viewer;
 }
 

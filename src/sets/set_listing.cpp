@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "sets/file_failures.h"
 #include "sets/new_set.h"
 #include "sets/scratch_listing.h"
 #include "system/step_place.h"
@@ -59,9 +60,11 @@ void print_set_names(Program& p) {
 void list_sets(Program& p) {
   PlaceScope place(listing_point, "set listing");
   trap_errors(p, Point::no_sets_handler);
-  const std::vector<DiskEntry> sets = p.files.list_files("*.ZLT");
-  if (write_scratch_listing(p.files, sets)) {
-    read_scratch_listing(p);
+  std::vector<DiskEntry> sets;
+  noting_failure(p, "list the sets", [&] { sets = p.files.list_files("*.ZLT"); });
+  if (write_scratch_listing(p.files, sets, p.notes)) {
+    noting_failure(p, "read the scratch file " + p.files.shown_name("ZLT"),
+                   [&p] { read_scratch_listing(p); });
   } else {
     // A folder that cannot be written still shows its sets.
     for (const DiskEntry& set : sets) add_set_name(p.state, listed_set_name(set));

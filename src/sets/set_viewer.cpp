@@ -1,6 +1,7 @@
 #include "sets/set_viewer.h"
 
 #include "console/number_parse.h"
+#include "sets/file_failures.h"
 #include "sets/set_editor.h"
 #include "sets/set_file.h"
 #include "sets/upper_case.h"
@@ -47,7 +48,28 @@ void delete_set(Program& p) {
   p.screen.set_color(15);
   p.state.command_value = p.input.input_number("If OK enter 9999 otherwise just hit ENTER");
   // set_name has just been opened, so it holds no wildcard and means this one set.
-  if (p.state.command_value == delete_confirmation) p.files.delete_file(p.state.set_name);
+  if (p.state.command_value != delete_confirmation) return;
+  noting_failure(p, "delete " + set_words(p, p.state.set_name),
+                 [&p] { p.files.delete_file(p.state.set_name); });
+}
+
+// read_next_entry; a failure is noted with its reason, or with the line of the entry
+// that is not a frequency and a duration.
+bool read_entry_noting_failure(Program& p, const std::string& doing) {
+  const int line = p.files.line_number(set_file_number);
+  try {
+    return read_next_entry(p.files, p.state.list);
+  } catch (const RuntimeError& failure) {
+    if (failure.system_error() != 0) {
+      p.notes.note_system_failure(doing, failure);
+    } else if (failure.number() == error::out_of_memory) {
+      p.notes.note(doing, "line " + std::to_string(line) + ": more entries than a set holds");
+    } else {
+      p.notes.note(doing, "line " + std::to_string(line) + ": " +
+                              std::string(error_message(failure.number())));
+    }
+    throw;
+  }
 }
 
 bool is_entry_number(float value, int count) {
@@ -61,16 +83,27 @@ Point set_viewer(Program& p) {
   FrequencyList& list = p.state.list;
   list.clear();
   p.screen.clear_screen();
-  open_set(p.files, p.state.set_name);
+  const std::string doing = "read " + set_words(p, p.state.set_name);
+  noting_failure(p, doing, [&p] { open_set(p.files, p.state.set_name); });
   p.screen.print_text("This is your file named ", Ending::stay);
   p.screen.print_text(p.state.set_name, Ending::end_line);
   p.screen.print_text("Number", Ending::next_zone);
   p.screen.print_text("Freq.   Duration in seconds", Ending::end_line);
   p.screen.print_text("", Ending::end_line);
-  while (read_next_entry(p.files, list)) print_entry(p, list.count());
+  while (read_entry_noting_failure(p, doing)) print_entry(p, list.count());
   p.screen.print_text("", Ending::end_line);
   p.files.close_all();
   return Point::command_list;
+}
+
+void read_set(Program& p) {
+  enter_step(viewer_point, "set viewer");
+  FrequencyList& list = p.state.list;
+  list.clear();
+  open_set(p.files, p.state.set_name);
+  while (read_next_entry(p.files, list)) {
+  }
+  p.files.close_all();
 }
 
 Point command_list(Program& p) {

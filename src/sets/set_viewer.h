@@ -12,6 +12,11 @@ namespace zolt {
 // reading, and 7 for a set longer than the list holds, go to the installed trap.
 Point set_viewer(Program& p);
 
+// The viewer's reading without its screen, for a set run with no viewer: the list
+// emptied, the set set_name read into it, every file closed; the same errors, raised
+// to the caller when no trap is installed.
+void read_set(Program& p);
+
 // The commands and the answer to them, in this order: M, 99, 98, 8888 (restart), D; then
 // an entry number above the list's count, or other than 0 but not above 0.5 (it would
 // round to entry 0 or below), is refused with the beep and the viewer again; 0 (ENTER,

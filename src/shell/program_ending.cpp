@@ -11,6 +11,18 @@ constexpr double pause_before_key_seconds = 0.2;
 
 }  // namespace
 
+int exit_status(ProgramOutcome outcome) {
+  switch (outcome) {
+    case ProgramOutcome::quit:
+      return 0;
+    case ProgramOutcome::error_report:
+      return 1;
+    case ProgramOutcome::break_report:
+      return 130;
+  }
+  return 1;
+}
+
 std::string error_report_line(const RuntimeError& error) {
   std::string line(error_message(error.number()));
   line += " in line " + std::to_string(error.place().numbered_point);

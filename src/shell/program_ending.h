@@ -20,6 +20,17 @@ struct ConsoleLink {
   std::function<void(std::string_view)> write_stdout;
 };
 
+// How the program ended, for its exit status.
+enum class ProgramOutcome {
+  quit,          // the menu's quit, or the end of redirected input at a key wait
+  error_report,  // an untrapped run-time error was reported
+  break_report,  // the break key at a question ("*Break*")
+};
+
+// The process's exit status after `outcome`: 0 after quit, 1 after an error report and
+// 130 after the break report, as a shell has it for a program ended by Ctrl+C.
+int exit_status(ProgramOutcome outcome);
+
 // The report's line: message, numbered point, module and address.
 std::string error_report_line(const RuntimeError& error);
 

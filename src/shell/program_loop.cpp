@@ -15,7 +15,7 @@ std::optional<Point> trapped(Program& p, const ConsoleLink& console, const Runti
 
 }  // namespace
 
-void run_program(Program& p, const ConsoleLink& console, PointRunner runner) {
+ProgramOutcome run_program(Program& p, const ConsoleLink& console, PointRunner runner) {
   Point next = Point::top;
   for (;;) {
     try {
@@ -36,15 +36,16 @@ void run_program(Program& p, const ConsoleLink& console, PointRunner runner) {
     } catch (const UntrappedError& untrapped) {
       report_error(p, console, untrapped.error);
     } catch (const ProgramEnd& end) {
+      // The break key is the one end with a condition pending that is no report.
       end_program(p, console, end.condition_pending);
-      return;
+      return end.condition_pending ? ProgramOutcome::break_report : ProgramOutcome::quit;
     } catch (const EndOfInput&) {
       end_program(p, console, false);
-      return;
+      return ProgramOutcome::quit;
     }
     // An error was reported: the ending follows with a condition pending.
     end_program(p, console, true);
-    return;
+    return ProgramOutcome::error_report;
   }
 }
 

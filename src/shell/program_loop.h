@@ -14,8 +14,7 @@ namespace zolt {
 using PointRunner = Point (*)(Point point, Program& p);
 
 // Runs from the top of the program until it ends (quit, an untrapped error, the break
-// key, the end of redirected input); returns after the ending. The exit status is 0 in
-// every case.
-void run_program(Program& p, const ConsoleLink& console, PointRunner runner = run_point);
+// key, the end of redirected input); returns, after the ending, how it ended.
+ProgramOutcome run_program(Program& p, const ConsoleLink& console, PointRunner runner = run_point);
 
 }  // namespace zolt

@@ -27,7 +27,7 @@ std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name) {
     return AlsaPcmOutput::open(device_name);
   } catch (const PcmFailure& failure) {
     // The notice at the end names the device, which need not be the default.
-    throw PcmFailure("device " + device_name + ": " + failure.what());
+    throw SoundCardFailure(device_name, failure.what());
   }
 }
 
@@ -48,6 +48,7 @@ SoundCardToneDevice::~SoundCardToneDevice() {
 
 void SoundCardToneDevice::play_tone(std::int16_t frequency, float duration_ticks) {
   parts_->control.play_tone(frequency, duration_ticks);
+  tone_queued_ = true;
 }
 
 void SoundCardToneDevice::beep() {
@@ -71,10 +72,11 @@ void SoundCardToneDevice::record_to(std::unique_ptr<WavFile> file) {
 }
 
 std::string SoundCardToneDevice::closing_notice() const {
-  const std::string sound = parts_->player.closing_notice();
+  const std::string sound = tone_queued_ ? parts_->player.closing_notice() : "";
   const std::string recording = recording_ ? recording_->closing_notice() : "";
-  if (sound.empty() || recording.empty()) return sound + recording;
-  return sound + "\n" + recording;
+  if (!recording.empty() && sound.empty()) return "zolt: " + recording;
+  if (!recording.empty()) return sound + "\nzolt: " + recording;
+  return sound;
 }
 
 }  // namespace zolt

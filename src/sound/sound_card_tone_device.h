@@ -47,8 +47,9 @@ class SoundCardToneDevice : public ToneDevice {
   void record_to(std::unique_ptr<WavFile> file);
 
   // The once-only plain-words notice for standard error at the end of the program
-  // (after the terminal has been restored); empty when the sound and the recording
-  // worked.
+  // (after the terminal has been restored), each line beginning "zolt: "; empty when the
+  // sound and the recording worked, and the sound's part empty when no tone was queued:
+  // nothing was missed then.
   std::string closing_notice() const;
   PlayerStats stats() const { return parts_->player.stats(); }
   // Tells `observer` (under the device's lock) of every tone queued: for tests that put
@@ -76,14 +77,27 @@ class SoundCardToneDevice : public ToneDevice {
   std::shared_ptr<Parts> parts_;
   // Before the player's parts go, it is finished: it never outlives the tone queue.
   std::unique_ptr<SittingRecording> recording_;
+  bool tone_queued_ = false;
 };
 
 // The device name that opens no device: the tones are timed as when none can be opened,
 // with nothing to tell at the end.
 inline constexpr char no_sound_card[] = "none";
 
-// Opens ALSA's default device (or `device_name`); throws PcmFailure with the device's
-// name and ALSA's reason; returns null for no_sound_card. A device that takes samples
+// What open_sound_card throws: its what() is "device NAME: REASON", for the notice.
+class SoundCardFailure : public PcmFailure {
+ public:
+  SoundCardFailure(const std::string& device_name, const std::string& reason)
+      : PcmFailure("device " + device_name + ": " + reason), reason_(reason) {}
+  // ALSA's reason alone.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// Opens ALSA's default device (or `device_name`); throws SoundCardFailure with the
+// device's name and ALSA's reason; returns null for no_sound_card. A device that takes samples
 // faster than real time is paced by the player.
 std::unique_ptr<PcmOutput> open_sound_card(const std::string& device_name = "default");
 

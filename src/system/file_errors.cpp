@@ -70,7 +70,7 @@ int file_error_number(FileOperation operation, int errno_value) {
 }
 
 void raise_file_error(FileOperation operation, int errno_value) {
-  raise_error(file_error_number(operation, errno_value));
+  raise_system_error(file_error_number(operation, errno_value), errno_value);
 }
 
 }  // namespace zolt

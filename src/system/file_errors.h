@@ -21,7 +21,8 @@ enum class FileOperation {
 // - anything else: 53 at open_input, 67 at open_output, 75 at delete_file.
 int file_error_number(FileOperation operation, int errno_value);
 
-// Raises file_error_number(operation, errno_value).
+// Raises file_error_number(operation, errno_value), with `errno_value` as its system
+// error.
 [[noreturn]] void raise_file_error(FileOperation operation, int errno_value);
 
 }  // namespace zolt

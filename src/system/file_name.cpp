@@ -15,7 +15,7 @@ constexpr std::size_t longest_full_name = 129;
 constexpr char current_drive = 'C';
 
 constexpr std::array<std::string_view, 9> devices = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
-                                                      "LPT1", "LPT2", "LPT3", "PIPE"};
+                                                     "LPT1", "LPT2", "LPT3", "PIPE"};
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -26,8 +26,13 @@ class InputFile {
   // when the file cannot be read.
   std::optional<unsigned char> peek();
   // Consumes the byte that peek() gave.
-  void take() { ++position_; }
+  void take() {
+    if (buffer_[position_] == '\n') ++line_ends_;
+    ++position_;
+  }
   bool at_end() { return !peek().has_value(); }
+  // The line feeds consumed so far: the line the next byte is in, counted from 0.
+  std::size_t line_ends() const { return line_ends_; }
 
  private:
   FileSystem& files_;
@@ -36,6 +41,7 @@ class InputFile {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;
+  std::size_t line_ends_ = 0;
 };
 
 }  // namespace zolt

@@ -59,7 +59,8 @@ void OutputFile::discard() {
 void OutputFile::fail(int errno_value) {
   discard();
   failed_error_ = file_error_number(FileOperation::transfer, errno_value);
-  raise_error(failed_error_);
+  failed_errno_ = errno_value;
+  raise_system_error(failed_error_, failed_errno_);
 }
 
 void OutputFile::flush() {
@@ -70,7 +71,7 @@ void OutputFile::flush() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (failed_error_) raise_error(failed_error_);
+  if (failed_error_) raise_system_error(failed_error_, failed_errno_);
   while (!bytes.empty()) {
     const std::size_t room = buffer_.size() - used_;
     const std::size_t part = std::min(room, bytes.size());
@@ -82,7 +83,7 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::finish() {
-  if (failed_error_) raise_error(failed_error_);
+  if (failed_error_) raise_system_error(failed_error_, failed_errno_);
   flush();
   if (old_) {
     if (const int failed = files_.keep_owner_and_mode(fd_, *old_)) fail(failed);

@@ -50,6 +50,7 @@ class OutputFile {
   int fd_ = -1;
   int slot_ = -1;
   int failed_error_ = 0;
+  int failed_errno_ = 0;
   std::array<char, buffer_bytes> buffer_{};
   std::size_t used_ = 0;
 };

@@ -2,14 +2,13 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
 
 #include "system/step_place.h"
 
 namespace zolt {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 18> messages{{
+constexpr std::array<ErrorText, 18> messages{{
     {error::illegal_function_call, "Illegal function call"},
     {error::overflow, "Overflow"},
     {error::out_of_memory, "Out of memory"},
@@ -35,10 +34,14 @@ Place g_place;
 }  // namespace
 
 std::string_view error_message(int number) {
-  for (const auto& [code, message] : messages) {
-    if (code == number) return message;
+  for (const ErrorText& error : messages) {
+    if (error.number == number) return error.message;
   }
   return "Unprintable error";
+}
+
+std::span<const ErrorText> error_table() {
+  return messages;
 }
 
 std::string address_of(const Place& place) {
@@ -60,6 +63,10 @@ const char* RuntimeError::what() const noexcept {
 
 void raise_error(int number) {
   throw RuntimeError(number, current_place());
+}
+
+void raise_system_error(int number, int errno_value) {
+  throw RuntimeError(number, current_place(), errno_value);
 }
 
 void enter_step(int numbered_point, std::string_view step) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ inline constexpr int path_not_found = 76;
 // for a number outside the table.
 std::string_view error_message(int number);
 
+// The table itself: every error the program raises, by number, with its message.
+struct ErrorText {
+  int number;
+  std::string_view message;
+};
+std::span<const ErrorText> error_table();
+
 // Where an error was raised: the numbered point of the program's layout in force at the
 // failing step, and a stable name of that step, from which the report's address is made.
 struct Place {
@@ -48,17 +56,23 @@ std::string address_of(const Place& place);
 
 class RuntimeError : public std::exception {
  public:
-  RuntimeError(int number, Place place) : number_(number), place_(place) {}
+  RuntimeError(int number, Place place, int system_error = 0)
+      : number_(number), place_(place), system_error_(system_error) {}
   int number() const { return number_; }
   const Place& place() const { return place_; }
+  // The errno of the system call whose failure raised the error; 0 when none did.
+  int system_error() const { return system_error_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   Place place_;
+  int system_error_;
 };
 
 // Raises error `number` at the current place (step_place.h).
 [[noreturn]] void raise_error(int number);
+// Raises error `number` for a system call that failed with `errno_value`.
+[[noreturn]] void raise_system_error(int number, int errno_value);
 
 }  // namespace zolt

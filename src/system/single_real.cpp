@@ -11,7 +11,9 @@ namespace {
 
 // std::nearbyint rounds in the current rounding mode, which the program never changes
 // from round-to-nearest-even.
-double round_half_even(double value) { return std::nearbyint(value); }
+double round_half_even(double value) {
+  return std::nearbyint(value);
+}
 
 }  // namespace
 

@@ -85,9 +85,9 @@ void TextFiles::open_input(int number, std::string_view name) {
   const FileName normal = normalise_file_name(name, false);
   check_free(number);
   const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
-  if (!folder) raise_error(error::path_not_found);
+  if (!folder) raise_system_error(error::path_not_found, ENOENT);
   const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, operation);
-  if (found.empty()) raise_error(error::file_not_found);
+  if (found.empty()) raise_system_error(error::file_not_found, ENOENT);
 
   int fd = -1;
   if (const int failed = files_.open_read(join_path(*folder, found.front()), fd)) {
@@ -96,7 +96,7 @@ void TextFiles::open_input(int number, std::string_view name) {
   auto input = std::make_unique<InputFile>(files_, fd);
   FileStatus status;
   if (const int failed = files_.file_status(fd, status)) raise_file_error(operation, failed);
-  if (status.is_folder()) raise_error(error::path_file_access);
+  if (status.is_folder()) raise_system_error(error::path_file_access, EISDIR);
   if (!status.is_regular()) raise_error(error::file_not_found);
   open_[number] = std::make_unique<OpenFile>(OpenFile{normal.full, status, std::move(input), {}});
 }
@@ -107,7 +107,7 @@ void TextFiles::open_output(int number, std::string_view name) {
   check_free(number);
   if (is_open_anywhere(normal.full, nullptr)) raise_error(error::file_already_open);
   const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
-  if (!folder) raise_error(error::path_not_found);
+  if (!folder) raise_system_error(error::path_not_found, ENOENT);
   const std::vector<std::string> found = lookup_.candidates(*folder, normal.file, operation);
   const std::string target =
       target_of(join_path(*folder, found.empty() ? lookup_.disk_name(normal.file) : found[0]));
@@ -173,6 +173,12 @@ void TextFiles::read_fields(int number, std::initializer_list<FieldTarget> targe
   }
 }
 
+int TextFiles::line_number(int number) {
+  OpenFile& file = open_number(number);
+  if (!file.input) return 0;
+  return static_cast<int>(file.input->line_ends()) + 1;
+}
+
 std::string TextFiles::read_line(int number) {
   OpenFile& file = open_number(number);
   if (!file.input) raise_error(error::input_past_end);
@@ -199,7 +205,7 @@ void TextFiles::delete_file(std::string_view name) {
   constexpr FileOperation operation = FileOperation::delete_file;
   const FileName normal = normalise_file_name(name, true);
   const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
-  if (!folder) raise_error(error::file_not_found);
+  if (!folder) raise_system_error(error::file_not_found, ENOENT);
   std::vector<DiskEntry> doomed;
   if (normal.has_wildcards()) {
     doomed = lookup_.matching_files(*folder, normal.file, operation);
@@ -212,7 +218,7 @@ void TextFiles::delete_file(std::string_view name) {
       }
     }
   }
-  if (doomed.empty()) raise_error(error::file_not_found);
+  if (doomed.empty()) raise_system_error(error::file_not_found, ENOENT);
   const std::string prefix = normal.full.substr(0, normal.full.size() - normal.file.size());
   for (const DiskEntry& entry : doomed) {
     if (is_open_anywhere(prefix + entry.name, &entry.status)) {
@@ -227,7 +233,7 @@ std::vector<DiskEntry> TextFiles::list_files(std::string_view pattern) {
   constexpr FileOperation operation = FileOperation::delete_file;
   const FileName normal = normalise_file_name(pattern, true);
   const std::optional<std::string> folder = lookup_.find_folder(normal, operation);
-  if (!folder) raise_error(error::file_not_found);
+  if (!folder) raise_system_error(error::file_not_found, ENOENT);
   return lookup_.matching_files(*folder, normal.file, operation);
 }
 

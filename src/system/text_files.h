@@ -71,6 +71,14 @@ class TextFiles {
   // target whose read failed keeps its value.
   void read_fields(int number, std::initializer_list<FieldTarget> targets);
 
+  // The line that the next read of input file `number` starts in, the first being 1 (a
+  // line feed ends a line, after a carriage return or alone); 0 for an output file.
+  // Raises 52 for a number that is not open.
+  int line_number(int number);
+
+  // The name as the system shows it (the UTF-8 of its PC characters), for messages.
+  std::string shown_name(std::string_view name) const { return lookup_.disk_name(name); }
+
   // The rest of the current line. Raises 52, or 62 as read_fields.
   std::string read_line(int number);
 

@@ -19,8 +19,6 @@ namespace {
 using testing::ScriptedKeys;
 namespace ext = extended_code;
 
-constexpr char enter = '\r';
-
 std::string padded(std::string text) {
   text.resize(TextScreen::screen_columns, ' ');
   return text;

@@ -26,8 +26,9 @@ std::string trimmed(std::string text) {
 // The program started with two arguments and a marker in its environment, a file c.exe
 // of `bytes` and `mode` put beside it (no file when `bytes` is empty), and 88 answered.
 struct HandOverSession {
-  HandOverSession(const std::string& bytes, mode_t mode)
-      : tmux("ZOLT_TEST_MARKER=kept " + testing::shell_quoted(ZOLT_BINARY) + " one 'two words'",
+  HandOverSession(const std::string& bytes, mode_t mode,
+                  const std::string& arguments = "one 'two words'")
+      : tmux("ZOLT_TEST_MARKER=kept " + testing::shell_quoted(ZOLT_BINARY) + " " + arguments,
              files_of(bytes)) {
     if (!bytes.empty()) {
       EXPECT_EQ(chmod((tmux.folder() + "/c.exe").c_str(), mode), 0);
@@ -68,6 +69,16 @@ TEST(HandOverOnTheTerminal, CExeRunsInThisProcessWithItsArgumentsAndTheTerminalR
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
 }
 
+// Without a headless run, zolt's options and those it does not know go on as they were
+// given, -v (which means something only to a headless run) among them.
+TEST(HandOverOnTheTerminal, WithNoRunGivenEveryArgumentGoesOnUnchanged) {
+  HandOverSession s("#!/bin/sh\necho \"C.EXE: $# | $1 | $2 | $3 | $4 | $5\"\nexit 0\n", 0755,
+                    "-v --frobnicate=3 -D none one");
+  ASSERT_TRUE(s.tmux.wait_for_text("C.EXE: 5 | -v | --frobnicate=3 | -D | none | one"))
+      << s.tmux.text();
+  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+}
+
 // Nothing is given up before the file is known to be usable: the error is reported on
 // the program's own screen, as any untrapped error at the menu.
 TEST(HandOverOnTheTerminal, AProgramFileThatCannotBeUsedIsReportedAtTheMenusPoint) {
@@ -92,7 +103,7 @@ TEST(HandOverOnTheTerminal, AProgramFileThatCannotBeUsedIsReportedAtTheMenusPoin
     EXPECT_EQ(screen.find("C.EXE ran"), std::string::npos) << c.what << "\n" << screen;
     ASSERT_TRUE(s.tmux.wait_for_key_read());
     s.tmux.press("Enter");
-    EXPECT_EQ(s.tmux.wait_for_exit(), 0) << c.what;
+    EXPECT_EQ(s.tmux.wait_for_exit(), 1) << c.what;
     EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after()) << c.what;
   }
 }

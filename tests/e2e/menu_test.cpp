@@ -95,7 +95,7 @@ TEST(MenuOnTheTerminal, CtrlCAtThePromptBreaksAndWaitsForAKey) {
   // is pressed once the program waits for it.
   ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("x");
-  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+  EXPECT_EQ(s.tmux.wait_for_exit(), 130);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
 }
 
@@ -110,12 +110,12 @@ TEST(MenuOnTheTerminal, UntrappedErrorIsReportedWithItsLineAndModule) {
   // is pressed once the program waits for it.
   ASSERT_TRUE(s.tmux.wait_for_key_read());
   s.tmux.press("Enter");
-  EXPECT_EQ(s.tmux.wait_for_exit(), 0);
+  EXPECT_EQ(s.tmux.wait_for_exit(), 1);
   EXPECT_EQ(s.tmux.stty_before(), s.tmux.stty_after());
 }
 
 // Standard output into a pipe whose reader has gone: the report cannot be written, and
-// the program still ends normally with the terminal as it was.
+// the program still ends as after a report, with the terminal as it was.
 TEST(MenuOnTheTerminal, ClosedOutputPipeStillEndsNormally) {
   TmuxSession tmux("sh -c \"" + std::string(ZOLT_BINARY) + "; echo \\$? > status\" | true");
   ASSERT_TRUE(tmux.wait_for_text(menu_prompt));
@@ -128,7 +128,7 @@ TEST(MenuOnTheTerminal, ClosedOutputPipeStillEndsNormally) {
   std::ifstream status(tmux.folder() + "/status");
   int code = -1;
   status >> code;
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 1);
 }
 
 TEST(MenuOnTheTerminal, RedirectedInputAnswersWithLineFeeds) {

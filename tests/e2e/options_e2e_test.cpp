@@ -136,19 +136,29 @@ TEST(OptionsEndToEnd, TheDeviceNamedIsTheOnePlayedTo) {
   EXPECT_EQ(tmux.text().find("No sound could be played"), std::string::npos) << tmux.text();
 }
 
-TEST(OptionsEndToEnd, ADeviceThatCannotBeOpenedIsNamedInTheNotice) {
-  TmuxSession tmux = with_own_device("--device=zolt_missing 2>err.txt");
-  play_one_tone(tmux);
-  quit(tmux);
-  std::FILE* err = std::fopen((tmux.folder() + "/err.txt").c_str(), "r");
-  ASSERT_NE(err, nullptr);
-  std::string screen(4096, '\0');
-  screen.resize(std::fread(screen.data(), 1, screen.size(), err));
-  std::fclose(err);
-  EXPECT_NE(screen.find("No sound could be played: the sound device could not be opened"),
-            std::string::npos)
-      << screen;
-  EXPECT_NE(screen.find("device zolt_missing"), std::string::npos) << screen;
+TEST(OptionsEndToEnd, ADeviceThatCannotBeOpenedEndsTheProgramBeforeItsScreen) {
+  testing::TempFolder folder;
+  folder.write(".asoundrc", asoundrc(folder / "heard.raw"));
+  const Outcome outcome = run_plainly(folder, "--device=zolt_missing");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "zolt: cannot open the sound device zolt_missing: No such file or directory\n");
+}
+
+TEST(OptionsEndToEnd, AnEmptyValueIsAUsageError) {
+  testing::TempFolder folder;
+  const std::pair<const char*, const char*> cases[] = {
+      {"--device=", "zolt: -D/--device needs a value; see zolt --help\n"},
+      {"-D ''", "zolt: -D/--device needs a value; see zolt --help\n"},
+      {"--wav=", "zolt: --wav needs a value; see zolt --help\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const Outcome outcome = run_plainly(folder, arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments;
+    EXPECT_EQ(outcome.out, "") << arguments;
+    EXPECT_EQ(outcome.err, message) << arguments;
+  }
 }
 
 // Options zolt knows, one it does not and the rest: C.EXE is given them all, unchanged.

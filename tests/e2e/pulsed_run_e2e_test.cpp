@@ -85,7 +85,7 @@ TEST(PulsedRunOnTheTerminal, ATwentyHertzEntryEndsTheProgramWithTheReportOfError
       << screen;
   ASSERT_TRUE(tmux.wait_for_key_read());
   tmux.press("Enter");
-  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.wait_for_exit(), 1);
   EXPECT_EQ(tmux.stty_before(), tmux.stty_after());
 }
 

@@ -139,8 +139,9 @@ TEST_P(RecordedSession, RunsWithQuietBetweenSoundAsTheProgramTimedThem) {
   ASSERT_TRUE(log.stats.present);
   EXPECT_EQ(log.stats.late_joins, 0u);
   EXPECT_EQ(log.stats.underruns, 0u);
-  std::printf("lead L %.1f ms, %llu streams started\n", log.stats.lead_frames / 48.0,
-              static_cast<unsigned long long>(log.stats.starts));
+  std::printf("lead L %.1f ms, %llu streams started, real-time scheduling: %s\n",
+              log.stats.lead_frames / 48.0, static_cast<unsigned long long>(log.stats.starts),
+              log.stats.real_time.c_str());
   expect_heard_as_logged(testing::recorded_tones(wav), log);
 }
 

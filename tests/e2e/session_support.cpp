@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -14,14 +15,14 @@ namespace zolt::testing {
 namespace {
 
 std::string fresh_name(const std::string& folder, const std::string& suffix) {
-  static int count = 0;
+  static std::atomic<int> count{0};  // probes may start on several threads
   return folder + "/session" + std::to_string(++count) + suffix;
 }
 
 std::string probe_command(const std::string& assignments, const std::string& log,
-                          const std::string& err) {
-  return assignments + " " + shell_quoted(ZOLT_SESSION_PROBE) + " " + shell_quoted(log) + " 2>" +
-         shell_quoted(err);
+                          const std::string& arguments, const std::string& err) {
+  return assignments + " " + shell_quoted(ZOLT_SESSION_PROBE) + " " + shell_quoted(log) + " " +
+         arguments + " 2>" + shell_quoted(err);
 }
 
 }  // namespace
@@ -35,10 +36,10 @@ std::string list_run_keys(const std::vector<Entry>& entries, int minutes) {
 }
 
 ProbeSession::ProbeSession(const std::string& folder, const std::string& assignments,
-                           const TmuxOptions& options)
+                           const TmuxOptions& options, const std::string& arguments)
     : log_path_(fresh_name(folder, ".log")),
       stderr_path_(fresh_name(folder, ".err")),
-      tmux_(probe_command(assignments, log_path_, stderr_path_), options) {
+      tmux_(probe_command(assignments, log_path_, arguments, stderr_path_), options) {
   if (!tmux_.wait_for_text("Make selection and press ENTER"))
     throw std::runtime_error("the probe shows no menu:\n" + tmux_.text());
 }

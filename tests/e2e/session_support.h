@@ -2,7 +2,10 @@
 // The session probe under tmux on a test's sound server, for the end-to-end tests that
 // put the recording beside the program's own timeline.
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +33,13 @@ class ProbeSession {
   // before the command); waits for the menu.
   ProbeSession(const SoundServer& server, const std::string& extra = "")
       : ProbeSession(server.folder(), server.shell_assignments() + " " + extra) {}
-  // The same with the settings `assignments` alone, its log in `folder`, and `options`
-  // for its terminal (the files in its current folder).
+  // The same with the settings `assignments` alone, its log in `folder`, `options` for
+  // its terminal (the files in its current folder) and the program's own `arguments`
+  // (--device, --wav) after the log's name, as shell words.
   ProbeSession(const std::string& folder, const std::string& assignments,
-               const TmuxOptions& options = {});
+               const TmuxOptions& options = {}, const std::string& arguments = "");
+  // The probe's process id, once it has started.
+  std::optional<pid_t> pid() { return tmux_.program_pid(); }
   TmuxSession& tmux() { return tmux_; }
   SessionLog log() const { return read_session_log(log_path_); }
   std::string standard_error() const;

@@ -118,7 +118,7 @@ TEST_P(UnderTerm, WordMovesTypeNothing) {
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   ASSERT_TRUE(tmux.wait_for_key_read());
   tmux.press("x");
-  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.wait_for_exit(), 130);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, UnderTerm,

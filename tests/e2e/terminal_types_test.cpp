@@ -256,6 +256,7 @@ TEST_P(InsertMode, ShowsOnTheCursorAndTheTerminalsOwnCursorComesBack) {
       ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << tmux.text();
       ASSERT_TRUE(tmux.wait_for_key_read());
       tmux.press("x");
+      status = 130;
       break;
     case Exit::signal: {
       const std::optional<pid_t> pid = tmux.program_pid();

@@ -20,13 +20,8 @@ int g_steps = 0;
 std::uintptr_t g_first_frame = 0;
 std::uintptr_t g_deepest_frame = 0;
 
-std::uintptr_t frame_address() {
-  volatile char here = 0;
-  return reinterpret_cast<std::uintptr_t>(&here);
-}
-
 void note_frame() {
-  const std::uintptr_t frame = frame_address();
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (g_first_frame == 0) g_first_frame = frame;
   if (frame < g_deepest_frame || g_deepest_frame == 0) g_deepest_frame = frame;
 }
@@ -183,6 +178,46 @@ TEST(ProgramLoop, RestartAndTheEndingCloseOpenFilesWithEveryLineWritten) {
   EXPECT_EQ(f.folder.read("SECOND.ZLT"), "440,.5\r\n");
   // Both numbers are free again.
   EXPECT_NO_THROW(f.files.open_input(1, "first.zlt"));
+}
+
+Point asks_a_question(Point, Program& p) {
+  enter_step(200, "menu choice");
+  p.input.input_number("Make selection and press ENTER ");
+  quit();
+}
+
+Point waits_for_a_key(Point, Program& p) {
+  p.keys.wait_key();
+  quit();
+}
+
+// How each way out ends the program, and the exit status the shell then sees.
+TEST(ProgramLoop, TellsHowTheProgramEndedForItsExitStatus) {
+  struct Case {
+    const char* what;
+    PointRunner runner;
+    bool console;
+    std::string typed;
+    ProgramOutcome outcome;
+    int status;
+  };
+  const Case cases[] = {
+      {"quit", asks_a_question, true, "10\r", ProgramOutcome::quit, 0},
+      {"an untrapped error", fails_with_overflow, true, "", ProgramOutcome::error_report, 1},
+      {"the break key at a question", asks_a_question, true, "12\x03", ProgramOutcome::break_report,
+       130},
+      {"redirected input ending at a key wait", waits_for_a_key, false, "", ProgramOutcome::quit,
+       0},
+      {"redirected input ending inside a question", asks_a_question, false, "1",
+       ProgramOutcome::error_report, 1},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f(FixtureSetup{.console = c.console, .after_top = false});
+    f.keys.type(c.typed);
+    const ProgramOutcome outcome = run_program(f.program, f.link, c.runner);
+    EXPECT_EQ(outcome, c.outcome) << c.what;
+    EXPECT_EQ(exit_status(outcome), c.status) << c.what;
+  }
 }
 
 }  // namespace

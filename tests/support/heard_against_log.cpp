@@ -159,8 +159,9 @@ std::vector<WaveJump> find_jumps(const std::vector<float>& samples, int rate_hz,
   std::vector<WaveJump> jumps;
   const std::vector<double> c = zero_crossings(samples);
   const double margin = jump_margin_seconds * rate_hz;
-  for (const auto& span : spans) {
-    // Named copies, not a structured binding: a lambda below uses them.
+  // The group's ends are plain copies, not a structured binding: clang 14 cannot capture
+  // one in the lambda below.
+  for (const std::pair<std::size_t, std::size_t>& span : spans) {
     const std::size_t first = span.first;
     const std::size_t last = span.second;
     if (first == last) continue;

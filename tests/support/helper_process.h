@@ -34,6 +34,10 @@ void stop_process(pid_t& pid, int signal_number, int grace_ms = 5000);
 // Waits up to `timeout_ms` for `pid` to end by itself and sets it to -1 when it did.
 bool reap_within(pid_t& pid, int timeout_ms);
 
+// Whether something accepts connections on the unix socket `path` (a socket file left
+// by a killed server does not).
+bool accepts_connections(const std::string& path);
+
 // Calls `done` every few milliseconds until it answers true (then true) or `timeout_ms`
 // passes (then false).
 bool poll_until(const std::function<bool()>& done, int timeout_ms);

@@ -2,13 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -54,18 +51,6 @@ void write_silent_wav(const std::string& path) {
     put_le(out, keeper_data_bytes, 4);
   }
   std::filesystem::resize_file(path, 44 + std::uintmax_t{keeper_data_bytes});
-}
-
-// Whether something accepts connections on the unix socket `path` (a socket file left
-// by a killed server does not).
-bool accepts_connections(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return accepted;
 }
 
 void end_client(pid_t& pid) {

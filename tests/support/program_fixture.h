@@ -63,7 +63,8 @@ struct ProgramFixture {
                                    [this] { process_calls.push_back("restore terminal"); }},
                      folder.path()};
   ProgramState state;
-  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain};
+  FailureNotes notes;
+  Program program{state, screen, input, tones, clock, keyboard, trap, files, chain, notes};
   std::string written;  // what the ending wrote to redirected standard output
   ConsoleLink link{keys, true, true, [this](std::string_view text) { written += text; }};
 

@@ -56,6 +56,10 @@ SessionLog read_session_log(const std::string& path) {
       s.unpaced = unpaced != 0;
       s.sound_card = card != 0;
       s.present = static_cast<bool>(fields);
+    } else if (kind == "real_time") {
+      std::getline(fields >> std::ws, log.stats.real_time);
+    } else if (kind == "wake_late") {
+      fields >> log.stats.worst_wake_late_ns;
     }
   }
   return log;

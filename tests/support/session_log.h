@@ -33,6 +33,8 @@ struct LoggedStats {
   std::int64_t lead_frames = 0;
   std::size_t period_frames = 0;
   bool unpaced = false, sound_card = false;
+  std::string real_time;                // the player thread's scheduling, as grant_name says it
+  std::int64_t worst_wake_late_ns = 0;  // the latest timed wake-up of the player
 };
 
 struct SessionLog {

@@ -10,8 +10,12 @@ namespace {
 // ALSA prints its errors to standard error by default, over the program's screen.
 void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
-void check(int result, const char* doing) {
-  if (result < 0) throw PcmFailure(std::string(doing) + ": " + snd_strerror(result));
+// `doing` names the step of the set-up that failed; the open's failure is ALSA's reason
+// alone, for the messages that name the device.
+void check(int result, const char* doing = nullptr) {
+  if (result >= 0) return;
+  if (doing == nullptr) throw PcmFailure(snd_strerror(result));
+  throw PcmFailure(std::string(doing) + ": " + snd_strerror(result));
 }
 
 // The device's chain of plugins as ALSA describes it (snd_pcm_dump): plug, softvol and
@@ -43,7 +47,7 @@ bool takes_samples_at_once(snd_pcm_t* pcm, const std::string& chain) {
 std::unique_ptr<AlsaPcmOutput> AlsaPcmOutput::open(const std::string& device_name) {
   snd_lib_error_set_handler(quiet_alsa_errors);
   snd_pcm_t* pcm = nullptr;
-  check(snd_pcm_open(&pcm, device_name.c_str(), SND_PCM_STREAM_PLAYBACK, 0), "cannot open");
+  check(snd_pcm_open(&pcm, device_name.c_str(), SND_PCM_STREAM_PLAYBACK, 0));
   std::unique_ptr<AlsaPcmOutput> output(new AlsaPcmOutput(pcm));
   output->set_up();
   return output;

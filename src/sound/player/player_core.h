@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "sound/player/real_time_priority.h"
 #include "sound/player/sound_notice.h"
 #include "sound/player/stream_core.h"
 #include "sound/timeline/tone_control.h"
@@ -58,6 +59,9 @@ struct PlayerStats {
   std::uint64_t opens = 0;            // devices opened
   std::uint64_t clock_looks = 0;      // looks while the tones are timed by the clock
   double correction = 0;              // M's rate correction now
+  RealTimeGrant real_time = RealTimeGrant::none;  // the player thread's scheduling
+  // The latest the player woke after a timed wake-up while playing, ns past its deadline.
+  std::int64_t worst_wake_late_ns = 0;
 };
 
 // What the thread did since the last look.

@@ -1,6 +1,7 @@
 #pragma once
 // The closing notice's words: what happened to the sound, said once on standard error
-// after the terminal has been given back. Empty when the sound worked throughout.
+// after the terminal has been given back, beginning "zolt: " as every notice of the
+// program does. Empty when the sound worked throughout.
 
 #include <cstdint>
 #include <string>

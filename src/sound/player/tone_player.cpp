@@ -1,12 +1,12 @@
 #include "sound/player/tone_player.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "sound/player/real_time_priority.h"
 #include "sound/render/blep_table.h"
 
 namespace zolt {
@@ -39,7 +39,6 @@ TonePlayer::TonePlayer(ToneControl& control, WakeSignal& wake, OpenDevice open_d
   thread_ = std::thread([this] {
     // Named so that a look at the process's threads tells the player apart.
     pthread_setname_np(pthread_self(), "zolt-sound");
-    use_real_time_priority();
     run();
     std::shared_ptr<void> owner;
     {
@@ -87,7 +86,10 @@ bool TonePlayer::leave_with(std::shared_ptr<void> owner) {
 
 PlayerStats TonePlayer::stats() const {
   std::lock_guard lock(stats_mutex_);
-  return stats_;
+  PlayerStats stats = stats_;
+  stats.real_time = real_time_.granted();
+  stats.worst_wake_late_ns = worst_wake_late_ns_;
+  return stats;
 }
 
 SoundHistory TonePlayer::history() const {
@@ -104,12 +106,26 @@ void TonePlayer::run() {
   // computing) is made while the device opens.
   Next next = step();
   BlepTable::for_rate(model_rate_hz);
+  // Asked for after the table, whose computing is no real-time thread's budget.
+  real_time_.start(gettid());
   while (!stopping_) {
-    if (!next.again) host_->wait_until(next.at_ns);
+    if (!next.again) {
+      host_->wait_until(next.at_ns);
+      note_wake(next.at_ns);
+    }
     if (stopping_) break;
     next = step();
   }
   finish();
+}
+
+// A timed wake-up that came past its deadline while on a device: how late the host ran
+// the thread (a wake-up by a notice comes before its deadline and counts nothing).
+void TonePlayer::note_wake(std::optional<std::int64_t> deadline_ns) {
+  if (!deadline_ns || !output_) return;
+  const std::int64_t late = host_->now_ns() - *deadline_ns;
+  std::lock_guard lock(stats_mutex_);
+  worst_wake_late_ns_ = std::max(worst_wake_late_ns_, late);
 }
 
 // The drop and the close run here, off the program's thread, which waits for them

@@ -23,6 +23,7 @@
 #include "sound/device/pcm_output.h"
 #include "sound/player/device_opener.h"
 #include "sound/player/player_core.h"
+#include "sound/player/real_time_request.h"
 #include "sound/player/sound_notice.h"
 #include "sound/timeline/tone_control.h"
 #include "sound/wake_signal.h"
@@ -82,6 +83,7 @@ class TonePlayer {
 
  private:
   void run();
+  void note_wake(std::optional<std::int64_t> deadline_ns);
   void take_device(PlayerDone& done);
   void read_device(PlayerLook& look);
   void carry_out(const PlayerAction& action, const PlayerLook& look);
@@ -110,6 +112,9 @@ class TonePlayer {
   mutable std::mutex stats_mutex_;
   PlayerStats stats_;
   SoundHistory history_;
+  // The latest the thread woke past a timed wake-up's deadline while on a device.
+  std::int64_t worst_wake_late_ns_ = 0;
+  RealTimeRequest real_time_;
   std::thread thread_;
 };
 

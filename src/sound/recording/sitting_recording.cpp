@@ -148,6 +148,7 @@ void SittingRecording::finish() {
     try {
       render_tail(plan_);
       flush_written();
+      file_->write_out();
     } catch (const std::exception& e) {
       fail(e.what());
     }

@@ -10,7 +10,8 @@
 // wakes every 75 ms, copies that plan under the lock and renders it outside the lock up
 // to M. Silence is only counted, and written once a sound follows it: no silence is
 // written before the first tone or after the last one, and a long wait at the menu costs
-// nothing until it ends. The file is readable after every write (WavFile).
+// nothing until it ends. The file is readable at every moment (WavFile, which writes what
+// it is given out at most every half second).
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "sound/recording/wav_file.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,11 +34,11 @@ std::vector<unsigned char> little_endian(std::uint64_t value, int size) {
   return bytes;
 }
 
-std::vector<unsigned char> empty_header(int rate_hz) {
+std::vector<unsigned char> empty_header(int rate_hz, bool sizes_unknown) {
   const auto rate = static_cast<std::uint32_t>(rate_hz);
   std::vector<unsigned char> h;
   put(h, "RIFF");
-  put(h, WavFile::header_bytes - 8, 4);
+  put(h, sizes_unknown ? unknown_size : WavFile::header_bytes - 8, 4);
   put(h, "WAVE");
   put(h, "JUNK");
   put(h, ds64_body_bytes, 4);
@@ -51,18 +52,23 @@ std::vector<unsigned char> empty_header(int rate_hz) {
   put(h, 2, 2);         // bytes a frame
   put(h, 16, 2);        // bits a sample
   put(h, "data");
-  put(h, 0, 4);
+  put(h, sizes_unknown ? unknown_size : 0, 4);
   return h;
 }
 
 }  // namespace
 
-WavFile::WavFile(const std::string& path, int rate_hz, std::uint64_t rf64_past)
-    : path_(path), rf64_past_(rf64_past) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+WavFile::WavFile(const std::string& path, int rate_hz, std::uint64_t rf64_past, WavWrites writes)
+    : path_(path),
+      stream_(path == wav_standard_output),
+      rf64_past_(rf64_past),
+      writes_(std::move(writes)) {
+  fd_ = stream_ ? STDOUT_FILENO
+                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw WavFileFailure("cannot write " + path + ": " + std::strerror(errno), errno);
-  const std::vector<unsigned char> header = empty_header(rate_hz);
+  const std::vector<unsigned char> header = empty_header(rate_hz, stream_);
   write_at(0, header.data(), header.size());
+  last_write_ns_ = now_ns();
 }
 
 WavFile::~WavFile() {
@@ -75,17 +81,31 @@ WavFile::~WavFile() {
 
 void WavFile::close() {
   if (fd_ < 0) return;
-  const int result = ::close(fd_);
+  try {
+    write_out();
+  } catch (const WavFileFailure& e) {
+    failure_ = e.what();
+  }
+  const int result = stream_ ? 0 : ::close(fd_);
   fd_ = -1;
   // A file system that writes at the close (NFS, a full disk behind a cache) tells here.
   if (result != 0)
     throw WavFileFailure("cannot write " + path_ + ": " + std::strerror(errno), errno);
 }
 
+std::int64_t WavFile::now_ns() const {
+  if (writes_.now_ns) return writes_.now_ns();
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Standard output is written in order, with write: a pipe has no offsets.
 void WavFile::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
   const auto* at = static_cast<const char*>(bytes);
   while (size > 0) {
-    const ssize_t done = ::pwrite(fd_, at, size, static_cast<off_t>(offset));
+    const ssize_t done =
+        stream_ ? ::write(fd_, at, size) : ::pwrite(fd_, at, size, static_cast<off_t>(offset));
     if (done < 0 && errno == EINTR) continue;
     if (done < 0)
       throw WavFileFailure("cannot write " + path_ + ": " + std::strerror(errno), errno);
@@ -95,18 +115,27 @@ void WavFile::write_at(std::uint64_t offset, const void* bytes, std::size_t size
   }
 }
 
+// Also with nothing to add: what was gathered goes out in time when no more comes.
 void WavFile::append(const std::int16_t* samples, std::size_t count) {
-  if (count == 0) return;
-  std::vector<unsigned char> bytes;
-  bytes.reserve(count * 2);
-  for (std::size_t i = 0; i < count; ++i) put(bytes, static_cast<std::uint16_t>(samples[i]), 2);
-  write_at(header_bytes + data_bytes_, bytes.data(), bytes.size());
-  data_bytes_ += bytes.size();
+  gathered_.reserve(gathered_.size() + count * 2);
+  for (std::size_t i = 0; i < count; ++i) put(gathered_, static_cast<std::uint16_t>(samples[i]), 2);
+  if (gathered_.empty()) return;
+  if (gathered_.size() >= writes_.most_bytes || now_ns() - last_write_ns_ >= writes_.interval_ns)
+    write_out();
+}
+
+void WavFile::write_out() {
+  last_write_ns_ = now_ns();
+  if (gathered_.empty()) return;
+  write_at(header_bytes + data_bytes_, gathered_.data(), gathered_.size());
+  data_bytes_ += gathered_.size();
+  gathered_.clear();
   write_sizes();
 }
 
 // The sizes are written only once the samples they count are in the file.
 void WavFile::write_sizes() {
+  if (stream_) return;
   const std::uint64_t riff_size = header_bytes - 8 + data_bytes_;
   if (!rf64_ && riff_size > rf64_past_) become_rf64();
   if (rf64_) {

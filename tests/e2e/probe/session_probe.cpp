@@ -5,7 +5,10 @@
 //   tone FREQUENCY TICKS AT PREVIOUS_END STARTS_RUN AT_NS   (AT, PREVIOUS_END: model samples)
 //   silence AT_NS
 //   stats LATE_JOINS UNDERRUNS LEAD_FRAMES STARTS OPENS UNPACED SOUND_CARD PERIOD_FRAMES
-// With ZOLT_PROBE_CALLER_LATE_MS=N in its environment, a caller that play_tone's wait
+//   real_time GRANT   the player thread's scheduling (grant_name: "direct", "none", ...)
+//   wake_late NS      the latest the player woke after a timed wake-up while playing
+// The program's own options (--device, --wav) may follow the log's name. With
+// ZOLT_PROBE_CALLER_LATE_MS=N in its environment, a caller that play_tone's wait
 // released queues its tone N ms after its release (a loaded machine's late wake-up).
 // Built as the program is; the notices go to standard error as in the program.
 
@@ -13,8 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "program_assembly.h"
+#include "program_options.h"
+#include "sound/player/real_time_priority.h"
 #include "sound/wake_signal.h"
 
 namespace {
@@ -60,14 +67,23 @@ void write_stats(std::FILE* log, const PlayerStats& s) {
   std::fprintf(log, "stats %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRIu64 " %" PRIu64 " %d %d %zu\n",
                s.late_joins, s.underruns, s.lead_frames, s.starts, s.opens, s.unpaced ? 1 : 0,
                s.sound_card ? 1 : 0, s.period_frames);
+  std::fprintf(log, "real_time %s\n", grant_name(s.real_time).c_str());
+  std::fprintf(log, "wake_late %" PRId64 "\n", s.worst_wake_late_ns);
   std::fflush(log);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: session_probe LOG\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: session_probe LOG [OPTION...]\n");
+    return 2;
+  }
+  std::vector<std::string> options_read = {argv[0]};
+  options_read.insert(options_read.end(), argv + 2, argv + argc);
+  const ProgramOptions options = read_options(options_read);
+  if (options.action != ProgramOptions::Action::run) {
+    std::fprintf(stderr, "session_probe: only --device and --wav\n");
     return 2;
   }
   std::FILE* log = std::fopen(argv[1], "w");
@@ -77,6 +93,8 @@ int main(int argc, char** argv) {
   }
   ProgramAssembly assembly;
   assembly.arguments.assign(argv + 1, argv + argc);
+  assembly.open_device = [device = options.device] { return open_sound_card(device); };
+  assembly.wav_file = options.wav_file;
   assembly.tone_device = [log](SoundCardToneDevice& sound_card) {
     return std::make_unique<LoggedToneDevice>(sound_card, log);
   };

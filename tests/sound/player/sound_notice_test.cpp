@@ -25,15 +25,15 @@ TEST(SoundNotice, SaysWhatHappenedToTheSound) {
       {"the sound worked", history("", true, ""), ""},
       {"no device ever opened",
        history("device default: cannot open: No such file or directory", false, ""),
-       "No sound could be played: the sound device could not be opened (device default: "
+       "zolt: No sound could be played: the sound device could not be opened (device default: "
        "cannot open: No such file or directory). The tones were timed in silence."},
       {"a device that failed and never came back",
        history("", true, "the device stopped taking sound"),
-       "The sound stopped: the sound device failed (the device stopped taking sound). The "
+       "zolt: The sound stopped: the sound device failed (the device stopped taking sound). The "
        "tones went on being timed in silence."},
       {"sound lost for a while and back",
        history("", true, "", 5'040'000'000, "the device stopped taking sound"),
-       "The sound was lost for 5.0 s (the device stopped taking sound) and came back."},
+       "zolt: The sound was lost for 5.0 s (the device stopped taking sound) and came back."},
       {"an opening that failed first, then a device that worked", history("busy", true, ""), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(sound_notice(c.history), c.notice) << c.what;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/wav_reader.h"
 
@@ -26,10 +29,13 @@ std::vector<std::int16_t> ramp(std::size_t count, int from) {
   return samples;
 }
 
+// Written out at every append.
+const WavWrites every_append{.interval_ns = 0, .most_bytes = 0, .now_ns = nullptr};
+
 TEST(WavFile, EveryAppendLeavesAWholeFileWithItsSizesRight) {
   testing::TempFolder folder;
   const std::string path = folder / "sitting.wav";
-  WavFile file(path, 48000);
+  WavFile file(path, 48000, WavFile::largest_riff_size, every_append);
   std::vector<std::int16_t> all;
   // The empty file first, then appends of one sample, an odd few and many.
   for (const std::size_t count : {0u, 1u, 3u, 5000u, 2u}) {
@@ -71,7 +77,7 @@ TEST(WavFile, BecomesRf64OnceTheRiffSizeOutgrowsItsLimit) {
   testing::TempFolder folder;
   const std::string path = folder / "long.wav";
   constexpr std::uint64_t limit = 300;
-  WavFile file(path, 48000, limit);
+  WavFile file(path, 48000, limit, every_append);
   std::uint64_t samples = 0;
   for (const std::size_t count : {100u, 10u, 1u, 500u}) {
     const std::vector<std::int16_t> more = ramp(count, 5);
@@ -103,6 +109,93 @@ TEST(WavFile, BecomesRf64OnceTheRiffSizeOutgrowsItsLimit) {
     EXPECT_EQ(little_endian(bytes, 76, 4), 0xFFFFFFFFu);
   }
   EXPECT_TRUE(file.rf64());
+}
+
+// Appends are gathered and written out half a second after the last write out, a
+// megabyte at most, and at close; the file is whole and its sizes right throughout.
+TEST(WavFile, AppendsAreWrittenOutTogetherAtMostEveryHalfSecond) {
+  testing::TempFolder folder;
+  const std::string path = folder / "batched.wav";
+  std::int64_t now_ns = 0;
+  WavFile file(
+      path, 48000, WavFile::largest_riff_size,
+      {.interval_ns = 500'000'000, .most_bytes = 1000, .now_ns = [&now_ns] { return now_ns; }});
+  const auto samples_in_file = [&] {
+    const testing::WavSound sound = testing::read_wav(path);
+    EXPECT_EQ(sound.declared_data_bytes, sound.data_bytes);
+    return sound.samples.size();
+  };
+  const std::vector<std::int16_t> ten = ramp(10, 100);
+  struct Step {
+    std::int64_t at_ms;
+    std::size_t appended;  // samples appended then
+    std::size_t in_file;   // samples in the file after it
+  };
+  for (const Step& step : std::initializer_list<Step>{{0, 10, 0},
+                                                      {499, 10, 0},
+                                                      {500, 10, 30},
+                                                      {700, 10, 30},
+                                                      {999, 10, 30},
+                                                      {1000, 10, 60},
+                                                      {1100, 490, 60},
+                                                      {1100, 10, 560}}) {
+    SCOPED_TRACE(::testing::Message() << step.at_ms << " ms");
+    now_ns = step.at_ms * 1'000'000;
+    const std::vector<std::int16_t> more = ramp(step.appended, 3);
+    file.append(more.data(), more.size());
+    EXPECT_EQ(samples_in_file(), step.in_file);
+  }
+  file.append(ten.data(), ten.size());
+  EXPECT_EQ(samples_in_file(), 560u);
+  // A look with nothing to add writes out, in time, what was gathered.
+  now_ns = 1599'000'000;
+  file.append(nullptr, 0);
+  EXPECT_EQ(samples_in_file(), 560u);
+  now_ns = 1600'000'000;
+  file.append(nullptr, 0);
+  EXPECT_EQ(samples_in_file(), 570u);
+  file.append(ten.data(), ten.size());
+  EXPECT_EQ(samples_in_file(), 570u);
+  EXPECT_EQ(file.samples_written(), 580u);
+  file.close();
+  EXPECT_EQ(samples_in_file(), 580u);
+  EXPECT_EQ(file.failure(), "");
+}
+
+// To standard output, for a pipe: the sizes unknown, then the samples only, in order
+// (fewer than a pipe holds, read once the child has ended).
+TEST(WavFile, ToStandardOutputTheSizesAreUnknownAndOnlySamplesFollow) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const int status = testing::run_in_child([&] {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    WavFile file(wav_standard_output, 48000);
+    const std::vector<std::int16_t> samples = ramp(30000, 0);
+    file.append(samples.data(), 3);
+    file.append(samples.data() + 3, samples.size() - 3);
+    file.close();
+    return file.to_standard_output() ? 0 : 1;
+  });
+  ::close(pipe_fds[1]);
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(bytes.size(), WavFile::header_bytes + 2 * 30000);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(little_endian(bytes, 4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEJUNK");
+  EXPECT_EQ(bytes.substr(72, 4), "data");
+  EXPECT_EQ(little_endian(bytes, 76, 4), 0xFFFFFFFFu);
+  const std::vector<std::int16_t> samples = ramp(30000, 0);
+  for (std::size_t i = 0; i < samples.size(); i += 997)
+    ASSERT_EQ(static_cast<std::int16_t>(little_endian(bytes, WavFile::header_bytes + 2 * i, 2)),
+              samples[i])
+        << i;
 }
 
 TEST(WavFile, AFileThatCannotBeMadeIsAFailureNamingIt) {
