@@ -97,7 +97,9 @@ TEST(WavRecordingEndToEnd, KilledInTheMiddleOfAToneTheFileIsWholeUpToTheKill) {
   TmuxSession tmux(shell_quoted(ZOLT_BINARY) + " --device none --wav run.wav");
   const std::string wav = tmux.folder() + "/run.wav";
   start_list_run(tmux, {{"440", "5"}});
-  ASSERT_TRUE(wait_for_samples(wav, 48000));
+  // A tenth of a second past the length checked below: the measure leaves out the last
+  // cycle, which the kill may cut anywhere.
+  ASSERT_TRUE(wait_for_samples(wav, 52800));
   const auto pid = tmux.program_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(std::system(("kill -KILL " + std::to_string(*pid)).c_str()), 0);
