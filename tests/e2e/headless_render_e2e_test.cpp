@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/helper_process.h"
+#include "support/pc_tone_timing.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 #include "support/tone_measure.h"
@@ -31,21 +32,11 @@ using testing::MeasuredTone;
 using testing::shell_quoted;
 using testing::TempFolder;
 
-constexpr double timer_hz = 1193182.0;
-constexpr double fast_period_seconds = 2048 / timer_hz;
+using testing::fast_period_seconds;
+using testing::played_hz;
+using testing::tone_seconds;
 constexpr double rate_hz = 48000;
 constexpr double sample_seconds = 1 / rate_hz;
-
-// What the PC's timer plays for a frequency.
-double played_hz(int frequency) {
-  return timer_hz / (1193180 / frequency);
-}
-
-// A length of `ticks` clock ticks in fast periods: n + n/2, n = round(22 ticks).
-double tone_seconds(double ticks) {
-  const auto n = static_cast<long>(std::nearbyint(22 * ticks));
-  return static_cast<double>(n + n / 2) * fast_period_seconds;
-}
 
 struct ExpectedTone {
   int frequency = 0;
