@@ -36,17 +36,15 @@ class PlayerRig::Output : public PcmOutput {
     device_.write(samples, frames);
     ++rig_.record_.writes;
     if (!device_.unpaced() && !rig_.options_.habit.unpaced) {
-      // What the stream maps ahead of what is heard: the lead-in, the device's start-up,
-      // and the write-ahead.
+      // What the stream maps ahead of what is heard: the device's start-up and the
+      // write-ahead, and the lead-in, which is the step's.
       const Listener::Stream& stream = rig_.listener_.streams().back();
       const double rate_per_ns = device_.rate_hz() * 1e-9;
-      const double lead =
-          static_cast<double>(rig_.options_.times.lead_in_ns + write_ahead_margin_ns) *
-              rate_per_ns +
+      const double ahead =
+          static_cast<double>(write_ahead_margin_ns) * rate_per_ns +
           static_cast<double>(device_.period_frames()) +
           (stream.heard_ns - static_cast<double>(stream.first_write_ns)) * rate_per_ns;
-      rig_.record_.most_beyond_lead_frames = std::max(
-          rig_.record_.most_beyond_lead_frames, static_cast<double>(device_.held_frames()) - lead);
+      rig_.held_at_write_ = static_cast<double>(device_.held_frames()) - ahead;
     }
     rig_.now_ += rig_.options_.write_ns;
   }
@@ -83,6 +81,10 @@ void PlayerRig::notify() {
   } else {
     notified_ = true;
   }
+}
+
+RealTimeGrant PlayerRig::real_time() const {
+  return now_ < options_.real_time_known_ns ? RealTimeGrant::asking : options_.real_time;
 }
 
 void PlayerRig::wait_until(std::optional<std::int64_t>) {
@@ -176,9 +178,19 @@ void PlayerRig::player_step() {
   if (opening_done_ns_ && *opening_done_ns_ <= now_) opening_told_ = true;
   waiting_ = false;
   next_ns_.reset();
+  held_at_write_.reset();
   const TonePlayer::Next next = player_->step();
-  record_.most_correction =
-      std::max(record_.most_correction, std::abs(player_->stats().correction));
+  const PlayerStats stats = player_->stats();
+  record_.most_correction = std::max(record_.most_correction, std::abs(stats.correction));
+  if (stats.lead_in_ns != 0 && (record_.lead_changes.empty() ||
+                                record_.lead_changes.back().lead_in_ns != stats.lead_in_ns)) {
+    std::lock_guard lock(control_.mutex());
+    record_.lead_changes.push_back({control_.model_clock().at(now_), stats.lead_in_ns});
+  }
+  if (held_at_write_)
+    record_.most_beyond_lead_frames =
+        std::max(record_.most_beyond_lead_frames,
+                 *held_at_write_ - static_cast<double>(stats.lead_in_ns) * stats.rate_hz * 1e-9);
   if (next.again)
     next_ns_ = now_;
   else

@@ -42,6 +42,9 @@ struct SessionOptions {
   // A caller that play_tone's wait released queues its tone this long after the release
   // (a host that wakes it late); the player runs meanwhile.
   std::int64_t caller_late_ns = 0;
+  // The player thread's scheduling: asking until real_time_known_ns, then this.
+  RealTimeGrant real_time = RealTimeGrant::direct;
+  std::int64_t real_time_known_ns = 0;
 };
 
 // One play_tone call as the program made it.
@@ -86,9 +89,16 @@ class PlayerRig : private ToneControl::Clock, private PlayerHost, private Device
     std::uint64_t opens_tried = 0;
     std::vector<double> opened_m;  // M at each device opened
     double most_correction = 0;    // the largest correction in size
-    // The most a paced device held at a write beyond the lead in use (the lead-in and
-    // the device's start-up) and the write-ahead, in frames.
+    // The most a paced device held at a write beyond the lead in use (the stream's
+    // lead-in and the device's start-up) and the write-ahead, in frames.
     double most_beyond_lead_frames = -1e9;
+    // The lead-in of the stream in use from M = m on (a new stream's, or one taken in a
+    // silence), each change as the step after it saw it.
+    struct LeadChange {
+      double m = 0;
+      std::int64_t lead_in_ns = 0;
+    };
+    std::vector<LeadChange> lead_changes;
   };
   const Record& record() const { return record_; }
 
@@ -101,6 +111,8 @@ class PlayerRig : private ToneControl::Clock, private PlayerHost, private Device
   void notify_all(std::condition_variable& changed) override;
   void wait_until(std::optional<std::int64_t> deadline_ns) override;
   void notify() override;
+  void ask_for_real_time() override {}
+  RealTimeGrant real_time() const override;
   // DeviceSource.
   void start() override;
   bool busy() const override;
@@ -119,6 +131,9 @@ class PlayerRig : private ToneControl::Clock, private PlayerHost, private Device
   Listener listener_;
   ToneControl control_;
   std::unique_ptr<TonePlayer> player_;
+  // What a paced device held at the step's write beyond its stream's start-up and the
+  // write-ahead, in frames: checked against the lead-in once the step is done.
+  std::optional<double> held_at_write_;
   VirtualSoundDevice* device_ = nullptr;
   std::vector<ToneCall> calls_;
   Record record_;

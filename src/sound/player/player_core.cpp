@@ -8,6 +8,13 @@ namespace {
 
 constexpr char stopped_taking[] = "the device stopped taking sound";
 
+// The lead-in starts as for a real-time thread while the answer is not yet in: it comes
+// within milliseconds, and a stream begun meanwhile takes the other in its first silence.
+bool real_time_lead(RealTimeGrant grant) {
+  return grant == RealTimeGrant::asking || grant == RealTimeGrant::direct ||
+         grant == RealTimeGrant::realtime_kit_real_time;
+}
+
 }  // namespace
 
 PlayerCore::PlayerCore(PlayerTimes times) : times_(times) {}
@@ -186,7 +193,9 @@ void PlayerCore::on_device(const PlayerLook& look, PlayerAction& action) {
                                .levels = look.levels,
                                .measured = look.measured,
                                .underruns = look.underruns,
-                               .release_ends_ns = t.release_ends_ns};
+                               .release_ends_ns = t.release_ends_ns,
+                               .woke_late_ns = look.woke_late_ns,
+                               .real_time = real_time_lead(look.real_time)};
   const StreamAction step = stream_->look(stream_look, t.plan);
   stats_.underruns = look.underruns;
   if (step.device == DeviceStep::leave) {
@@ -224,6 +233,8 @@ void PlayerCore::follow_losses(std::int64_t now_ns) {
     stats_.lost_sound += counts.lost_sound;
     stats_.late_joins += counts.late_joins;
     stats_.lead_frames = counts.lead_frames;
+    stats_.lead_in_ns = stream_->lead_in_ns();
+    stats_.most_lead_in_ns = std::max(stats_.most_lead_in_ns, stream_->most_lead_in_ns());
     if (counts.lost_sound > 0 && history_.lost_reason.empty())
       history_.lost_reason = stopped_taking;
   }

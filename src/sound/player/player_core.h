@@ -52,6 +52,8 @@ struct PlayerStats {
   std::size_t period_frames = 0;
   std::size_t buffer_frames = 0;
   std::int64_t lead_frames = 0;       // the last stream's lead over what is heard (model)
+  std::int64_t lead_in_ns = 0;        // the lead-in of the last stream, now
+  std::int64_t most_lead_in_ns = 0;   // ...and the most any stream had
   std::int64_t last_silenced_ns = 0;  // when the player saw silence_tones
   std::int64_t last_cut_ns = 0;       // when the wave had been cut there
   std::int64_t last_start_ns = 0;     // when the last stream's first samples were written
@@ -85,6 +87,10 @@ struct PlayerLook {
   bool measured = false;
   std::uint64_t underruns = 0;
   PlayerDone done;
+  // How late past its deadline the thread woke for this look (0: on time, or woken).
+  std::int64_t woke_late_ns = 0;
+  // The thread's scheduling, as granted so far.
+  RealTimeGrant real_time = RealTimeGrant::asking;
 };
 
 struct PlayerAction {

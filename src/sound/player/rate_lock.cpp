@@ -62,7 +62,11 @@ void RateLock::moved(double seconds) {
 }
 
 void RateLock::shifted(double seconds) {
-  if (!locked_) return;
+  // While the lead is being measured, the looks so far count as at the new one.
+  if (!locked_) {
+    sum_ += seconds * count_;
+    return;
+  }
   filtered_ += seconds;
   target_ += seconds;
 }

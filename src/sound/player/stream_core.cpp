@@ -43,13 +43,24 @@ StreamCore::StreamCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_s
       times_(times),
       late_start_ns_(late_start_ns),
       ratio_(static_cast<double>(setup.rate_hz) / model_rate_hz),
-      lead_in_(frames_of(times.lead_in_ns)),
       write_ahead_(static_cast<std::int64_t>(setup.period_frames) +
                    frames_of(write_ahead_margin_ns)),
+      lead_({.real_time_ns = times.lead_in_ns,
+             .ordinary_ns = times.ordinary_lead_in_ns,
+             .most_ns = cut_heard_within_ns - ns_of(write_ahead_)}),
+      lead_in_(frames_of(lead_.start_ns())),
       stream_(model_rate_hz, setup.rate_hz) {}
 
 std::int64_t StreamCore::frames_of(std::int64_t ns) const {
   return static_cast<std::int64_t>(static_cast<double>(ns) * setup_.rate_hz / ns_per_second);
+}
+
+std::int64_t StreamCore::ns_of(std::int64_t frames) const {
+  return static_cast<std::int64_t>(static_cast<double>(frames) * ns_per_second / setup_.rate_hz);
+}
+
+std::int64_t StreamCore::lead_in_ns() const {
+  return ns_of(lead_in_);
 }
 
 StreamAction StreamCore::look(const StreamLook& look, const TonePlan& plan) {
@@ -62,6 +73,7 @@ StreamAction StreamCore::look(const StreamLook& look, const TonePlan& plan) {
     device_moved_ns_ = now;
   }
   const double m = look.clock.at(now);
+  lead_.scheduled(look.real_time);
   if (look.silence_count != silence_seen_) {
     silence_seen_ = look.silence_count;
     if (running_) cut_at(std::min(m, look.last_cut), plan);
@@ -75,12 +87,15 @@ StreamAction StreamCore::look(const StreamLook& look, const TonePlan& plan) {
   if (look.underruns != underruns_seen_) {
     // The device has started again by itself: a new stream, mapped at M.
     underruns_seen_ = look.underruns;
+    lead_.lost(now, lead_in_ns());
     restart_at(now, m, plan);
   }
   follow(look, m);
+  watch_lead(look);
   const ToneStream::Limits limits{.silence = m, .sound = m + to_model(write_ahead_)};
   take_up_offset(plan, m);
   take_back_cut_shift(look, plan, m);
+  take_up_lead(look, plan, m);
   const std::size_t renderable = stream_.renderable(plan, limits, setup_.buffer_frames);
   const std::size_t room = look.levels.room;
   const bool sound_known = stream_.in_run() || plan.first_from(stream_.next_serial()) != nullptr;
@@ -137,7 +152,7 @@ bool StreamCore::begin(const StreamLook& look, const TonePlan& plan, StreamActio
     action.wake_at_ns = look.clock.time_of(first->start, look.now_ns);
     return false;
   }
-  stream_.begin_at(std::min(m, first->start) - to_model(lead_in_), first->serial);
+  stream_.begin_at(std::min(m, first->start) - to_model(take_lead(look.now_ns)), first->serial);
   start_stream(look.now_ns);
   return true;
 }
@@ -160,7 +175,7 @@ void StreamCore::start_stream(std::int64_t now_ns) {
 // not be heard is not played late), after the lead-in, as every stream begins.
 void StreamCore::restart_at(std::int64_t now_ns, double m, const TonePlan& plan) {
   stream_.skip_to(m, plan);
-  stream_.begin_again_after(lead_in_, plan);
+  stream_.begin_again_after(take_lead(now_ns), plan);
   start_stream(now_ns);
 }
 
@@ -256,6 +271,7 @@ bool StreamCore::lost(const StreamLook& look, bool wants_room, StreamAction& act
   if (!counts_.lost_since_ns) {
     counts_.lost_since_ns = still ? moved_ns_ : *refused_since_ns_;
     ++counts_.lost_sound;
+    lead_.lost(now, lead_in_ns());
   }
   if (now - device_moved_ns_ >= times_.leave_ns) {
     action.device = DeviceStep::leave;
@@ -280,6 +296,35 @@ void StreamCore::take_up_offset(const TonePlan& plan, double m) {
   }
   origin_ -= moved;
   rate_lock_.moved(static_cast<double>(moved) / setup_.rate_hz);
+}
+
+// A new stream takes the lead-in wanted now.
+std::int64_t StreamCore::take_lead(std::int64_t now_ns) {
+  lead_in_ = frames_of(lead_.wanted_ns(now_ns));
+  most_lead_in_ns_ = std::max(most_lead_in_ns_, lead_in_ns());
+  return lead_in_;
+}
+
+// A running stream takes a new lead-in only while it rests in silence: silence is added
+// for a longer one, left out (as it comes due) for a shorter one; never inside a tone.
+void StreamCore::take_up_lead(const StreamLook& look, const TonePlan& plan, double m) {
+  const std::int64_t change = frames_of(lead_.wanted_ns(look.now_ns)) - lead_in_;
+  if (change == 0 || !stream_.quiet()) return;
+  const std::int64_t moved =
+      change > 0 ? stream_.add_silence(change) : -stream_.leave_out_silence(-change, plan, m);
+  origin_ -= moved;
+  lead_in_ += moved;
+  most_lead_in_ns_ = std::max(most_lead_in_ns_, lead_in_ns());
+  rate_lock_.shifted(static_cast<double>(moved) / setup_.rate_hz);
+}
+
+// A near miss in a stream that plays: the device's queue ran low, or the player woke late.
+void StreamCore::watch_lead(const StreamLook& look) {
+  if (written_ == 0 || unpaced(look.now_ns)) return;
+  std::optional<std::int64_t> queued;
+  if (look.measured && look.levels.queued > 0)
+    queued = ns_of(static_cast<std::int64_t>(look.levels.queued));
+  lead_.look(look.now_ns, lead_in_ns(), queued, look.woke_late_ns);
 }
 
 bool StreamCore::all_heard(const StreamLook& look, const TonePlan& plan) const {

@@ -8,8 +8,11 @@
 //
 // The rules:
 // - A stream maps M to its samples once, when it begins: its first tone is preceded by
-//   the lead-in silence (stream_lead_in_ns), and from then on every tone and silence is
-//   heard exactly as M has it. Whatever the device takes to start shifts the whole stream.
+//   the lead-in silence, and from then on every tone and silence is heard exactly as M
+//   has it. Whatever the device takes to start shifts the whole stream.
+// - The lead-in is the one AdaptiveLead wants (it grows after a loss or a near miss): a
+//   stream takes a new one only at its start or in a silence (silence added or left
+//   out), never inside a tone.
 // - Nothing is written further than write_ahead_ns past M; silence only up to M, and a
 //   tone's end is held until M reaches it (the next tone may join it). So the device holds
 //   the lead-in plus the write-ahead at most, and a device that takes samples faster than
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "sound/device/pcm_output.h"
+#include "sound/player/adaptive_lead.h"
 #include "sound/player/rate_lock.h"
 #include "sound/render/tone_stream.h"
 #include "sound/timeline/model_clock.h"
@@ -40,10 +44,12 @@
 
 namespace zolt {
 
-// The silence before a stream's first tone: room for the player to be late by tens of
-// milliseconds and for a server's start-up habits (PipeWire plays its first quantum of
-// about 21 ms early and then pauses a cycle): the tone is never split by them.
+// The silence before a stream's first tone, where the player runs at a real-time priority:
+// room for the player to be late by tens of milliseconds and for a server's start-up
+// habits (PipeWire plays its first quantum of about 21 ms early and then pauses a cycle):
+// the tone is never split by them. A player among ordinary threads starts with twice that.
 inline constexpr std::int64_t stream_lead_in_ns = 40'000'000;
+inline constexpr std::int64_t ordinary_stream_lead_in_ns = 2 * stream_lead_in_ns;
 // How far past M sound is written, beyond a period: the margin of the player's wake-ups.
 inline constexpr std::int64_t write_ahead_margin_ns = 5'000'000;
 
@@ -60,9 +66,10 @@ struct PlayerTimes {
   std::int64_t quiet_stop_ns = 3'000'000'000;
   // The tone that opens the device waits for it this long, M standing still.
   std::int64_t first_open_ns = 2'500'000'000;
-  // The lead-in Λ of each stream: a value the core holds, so that it can be chosen per
-  // device (a machine without a real-time priority may need more).
+  // The lead-in Λ a stream starts with, where the player thread runs at a real-time
+  // priority and where it does not (AdaptiveLead raises it after a loss or a near miss).
   std::int64_t lead_in_ns = stream_lead_in_ns;
+  std::int64_t ordinary_lead_in_ns = ordinary_stream_lead_in_ns;
 };
 
 // What the player knows of the device from its opening.
@@ -88,6 +95,10 @@ struct StreamLook {
   std::uint64_t underruns = 0;
   // While a released caller may still queue at the release: when that time ends.
   std::optional<std::int64_t> release_ends_ns;
+  // How late past its deadline the player woke for this look, and whether it runs at a
+  // real-time priority (or still asks for it): for the lead-in.
+  std::int64_t woke_late_ns = 0;
+  bool real_time = true;
 };
 
 // The device's levels just after `frames` were written to it, as far as the player knows
@@ -141,7 +152,10 @@ class StreamCore {
   bool running() const { return running_; }
   const StreamCounts& counts() const { return counts_; }
   std::int64_t write_ahead_frames() const { return write_ahead_; }
+  // The lead-in of the stream now, and the most any stream had.
   std::int64_t lead_in_frames() const { return lead_in_; }
+  std::int64_t lead_in_ns() const;
+  std::int64_t most_lead_in_ns() const { return most_lead_in_ns_; }
 
  private:
   bool begin(const StreamLook& look, const TonePlan& plan, StreamAction& action);
@@ -152,6 +166,9 @@ class StreamCore {
   void follow(const StreamLook& look, double m);
   bool lost(const StreamLook& look, bool wants_room, StreamAction& action);
   void take_up_offset(const TonePlan& plan, double m);
+  std::int64_t take_lead(std::int64_t now_ns);
+  void take_up_lead(const StreamLook& look, const TonePlan& plan, double m);
+  void watch_lead(const StreamLook& look);
   bool all_heard(const StreamLook& look, const TonePlan& plan) const;
   bool unpaced(std::int64_t now_ns) const;
   std::size_t silence_piece(std::int64_t now_ns) const;
@@ -159,13 +176,16 @@ class StreamCore {
                          std::size_t renderable, bool heard) const;
   double to_model(std::int64_t frames) const { return static_cast<double>(frames) / ratio_; }
   std::int64_t frames_of(std::int64_t ns) const;
+  std::int64_t ns_of(std::int64_t frames) const;
 
   DeviceSetup setup_;
   PlayerTimes times_;
   std::int64_t late_start_ns_;
   double ratio_;  // device samples per model sample
-  std::int64_t lead_in_;
   std::int64_t write_ahead_;
+  AdaptiveLead lead_;
+  std::int64_t lead_in_;  // the lead-in of the stream now, in frames
+  std::int64_t most_lead_in_ns_ = 0;
   ToneStream stream_;
   RateLock rate_lock_;
   StreamCounts counts_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "sound/player/real_time_request.h"
 #include "sound/render/blep_table.h"
 
 namespace zolt {
@@ -20,9 +21,12 @@ class WakeHost : public PlayerHost {
     wake_.wait_until(deadline_ns.value_or(-1));
   }
   void notify() override { wake_.notify(); }
+  void ask_for_real_time() override { real_time_.start(gettid()); }
+  RealTimeGrant real_time() const override { return real_time_.granted(); }
 
  private:
   WakeSignal& wake_;
+  RealTimeRequest real_time_;
 };
 
 }  // namespace
@@ -87,7 +91,7 @@ bool TonePlayer::leave_with(std::shared_ptr<void> owner) {
 PlayerStats TonePlayer::stats() const {
   std::lock_guard lock(stats_mutex_);
   PlayerStats stats = stats_;
-  stats.real_time = real_time_.granted();
+  stats.real_time = host_->real_time();
   stats.worst_wake_late_ns = worst_wake_late_ns_;
   return stats;
 }
@@ -107,25 +111,23 @@ void TonePlayer::run() {
   Next next = step();
   BlepTable::for_rate(model_rate_hz);
   // Asked for after the table, whose computing is no real-time thread's budget.
-  real_time_.start(gettid());
+  host_->ask_for_real_time();
   while (!stopping_) {
-    if (!next.again) {
-      host_->wait_until(next.at_ns);
-      note_wake(next.at_ns);
-    }
+    if (!next.again) host_->wait_until(next.at_ns);
     if (stopping_) break;
     next = step();
   }
   finish();
 }
 
-// A timed wake-up that came past its deadline while on a device: how late the host ran
-// the thread (a wake-up by a notice comes before its deadline and counts nothing).
-void TonePlayer::note_wake(std::optional<std::int64_t> deadline_ns) {
-  if (!deadline_ns || !output_) return;
-  const std::int64_t late = host_->now_ns() - *deadline_ns;
+// A step after a timed wait that came past its deadline while on a device: how late the
+// host ran the thread (a wake-up by a notice comes before its deadline and counts nothing).
+std::int64_t TonePlayer::note_wake() {
+  if (!deadline_ns_ || !output_) return 0;
+  const std::int64_t late = std::max<std::int64_t>(host_->now_ns() - *deadline_ns_, 0);
   std::lock_guard lock(stats_mutex_);
   worst_wake_late_ns_ = std::max(worst_wake_late_ns_, late);
+  return late;
 }
 
 // The drop and the close run here, off the program's thread, which waits for them
@@ -142,6 +144,8 @@ void TonePlayer::finish() {
 
 TonePlayer::Next TonePlayer::step() {
   PlayerLook look;
+  look.woke_late_ns = note_wake();
+  look.real_time = host_->real_time();
   look.done = std::exchange(done_, {});
   failed_ = false;
   if (!output_) take_device(look.done);
@@ -153,8 +157,10 @@ TonePlayer::Next TonePlayer::step() {
   carry_out(action, look);
   snapshot_ = std::move(look.timeline);
   publish();
-  if (failed_) return {.again = true, .at_ns = std::nullopt};
-  return {.again = action.again, .at_ns = action.wake_at_ns};
+  const Next next = failed_ ? Next{.again = true, .at_ns = std::nullopt}
+                            : Next{.again = action.again, .at_ns = action.wake_at_ns};
+  deadline_ns_ = next.again ? std::nullopt : next.at_ns;
+  return next;
 }
 
 void TonePlayer::take_device(PlayerDone& done) {

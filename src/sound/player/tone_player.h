@@ -23,14 +23,14 @@
 #include "sound/device/pcm_output.h"
 #include "sound/player/device_opener.h"
 #include "sound/player/player_core.h"
-#include "sound/player/real_time_request.h"
+#include "sound/player/real_time_priority.h"
 #include "sound/player/sound_notice.h"
 #include "sound/timeline/tone_control.h"
 #include "sound/wake_signal.h"
 
 namespace zolt {
 
-// The player thread's time and its waits.
+// The player thread's time, its waits and its scheduling.
 class PlayerHost {
  public:
   virtual ~PlayerHost() = default;
@@ -38,6 +38,10 @@ class PlayerHost {
   // Until notified or until `deadline_ns` (none: until notified).
   virtual void wait_until(std::optional<std::int64_t> deadline_ns) = 0;
   virtual void notify() = 0;
+  // Asks for the thread's real-time scheduling, called on the thread itself, once.
+  virtual void ask_for_real_time() = 0;
+  // What was granted so far (any thread may ask).
+  virtual RealTimeGrant real_time() const = 0;
 };
 
 class TonePlayer {
@@ -83,7 +87,7 @@ class TonePlayer {
 
  private:
   void run();
-  void note_wake(std::optional<std::int64_t> deadline_ns);
+  std::int64_t note_wake();
   void take_device(PlayerDone& done);
   void read_device(PlayerLook& look);
   void carry_out(const PlayerAction& action, const PlayerLook& look);
@@ -112,9 +116,10 @@ class TonePlayer {
   mutable std::mutex stats_mutex_;
   PlayerStats stats_;
   SoundHistory history_;
+  // The deadline of the last step's timed wait, if it asked for one.
+  std::optional<std::int64_t> deadline_ns_;
   // The latest the thread woke past a timed wake-up's deadline while on a device.
   std::int64_t worst_wake_late_ns_ = 0;
-  RealTimeRequest real_time_;
   std::thread thread_;
 };
 

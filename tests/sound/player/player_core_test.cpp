@@ -221,6 +221,14 @@ std::vector<Expected> expected_tones(const PlayerSession& s) {
   return out;
 }
 
+// The lead-in of the stream in use when M was at `m` (model samples), in seconds.
+double lead_in_at(const PlayerSession& s, double m) {
+  double lead = lead_in_seconds;
+  for (const PlayerSession::Record::LeadChange& change : s.record().lead_changes)
+    if (change.m <= m + 1) lead = static_cast<double>(change.lead_in_ns) * 1e-9;
+  return lead;
+}
+
 void play_out(PlayerSession& s) {
   // Long enough for every stream to be heard, drained and stopped.
   s.pause(4.5);
@@ -252,6 +260,10 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
     EXPECT_NEAR(heard[i].frequency_hz / heard_pitch_hz(e.divisor), 1, 0.01);
     // A file is one timeline, whatever streams wrote it.
     const int stream = habit.unpaced ? 0 : listener.stream_at(heard[i].start_seconds * rate);
+    // A new lead-in taken in the silence before the tone makes that silence longer or
+    // shorter by the change, and nothing else.
+    const double lead = lead_in_at(s, e.start);
+    const double lead_change = i > 0 ? lead - lead_in_at(s, expected[i - 1].start) : 0;
     if (i > 0 && stream == stream_before && expected[i - 1].cut) {
       // After a cut the stream goes on from M after what it had written past it (the cut
       // tone plays on by that much, the write-ahead at most). A tone soon after keeps M's
@@ -259,13 +271,13 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
       // the silence, which is then shorter by it.
       const double heard_gap =
           heard[i].start_seconds - heard[i - 1].start_seconds - heard[i - 1].length_seconds;
-      const double planned_gap = (e.start - expected[i - 1].end) / rate;
+      const double planned_gap = (e.start - expected[i - 1].end) / rate + lead_change;
       EXPECT_LE(heard_gap, planned_gap + tolerance_seconds) << "silence after a cut";
       EXPECT_GE(heard_gap, planned_gap - write_ahead_seconds - tolerance_seconds)
           << "silence after a cut";
     } else if (i > 0 && stream == stream_before) {
       const double heard_step = heard[i].start_seconds - heard[i - 1].start_seconds;
-      const double planned_step = (e.start - expected[i - 1].start) / rate;
+      const double planned_step = (e.start - expected[i - 1].start) / rate + lead_change;
       EXPECT_NEAR(heard_step, planned_step, tolerance_seconds) << "gap as M has it";
     }
     if ((i == 0 || stream != stream_before) && stream >= 0 && !habit.unpaced) {
@@ -274,8 +286,7 @@ void expect_heard_as_planned(const PlayerSession& s, const SoundHabit& habit, do
       const double asked_s = std::max(static_cast<double>(e.call->returned_ns) * 1e-9, opened_s);
       const double after_call = heard[i].start_seconds - asked_s * (1 + habit.ppm * 1e-6);
       const double start_up = (st.heard_ns - static_cast<double>(st.first_write_ns)) * 1e-9;
-      EXPECT_LE(after_call, start_up + lead_in_seconds + late_s + 0.005)
-          << "first sound of a stream";
+      EXPECT_LE(after_call, start_up + lead + late_s + 0.005) << "first sound of a stream";
     }
     stream_before = stream;
   }
