@@ -305,11 +305,12 @@ std::int64_t StreamCore::take_lead(std::int64_t now_ns) {
   return lead_in_;
 }
 
-// A running stream takes a new lead-in only while it rests in silence: silence is added
-// for a longer one, left out (as it comes due) for a shorter one; never inside a tone.
+// A running stream takes a new lead-in only while it rests in silence (ToneStream moves
+// only a quiet stream): silence is added for a longer one, left out (as it comes due) for
+// a shorter one; never inside a tone.
 void StreamCore::take_up_lead(const StreamLook& look, const TonePlan& plan, double m) {
   const std::int64_t change = frames_of(lead_.wanted_ns(look.now_ns)) - lead_in_;
-  if (change == 0 || !stream_.quiet()) return;
+  if (change == 0) return;
   const std::int64_t moved =
       change > 0 ? stream_.add_silence(change) : -stream_.leave_out_silence(-change, plan, m);
   origin_ -= moved;

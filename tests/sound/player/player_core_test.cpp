@@ -383,6 +383,10 @@ void run_rows(const std::vector<Row>& rows) {
       // Within a millisecond: what a clock 300 ppm slow adds before the lock follows it.
       EXPECT_LE(s.record().most_beyond_lead_frames, rate / 1000)
           << "the device holds the lead in use and the write-ahead at most";
+      // A player on time never comes near to running the device dry: the lead-in stays.
+      if (row.late_every == 0) {
+        EXPECT_EQ(s.stats().most_lead_in_ns, stream_lead_in_ns);
+      }
     }
 }
 
@@ -722,6 +726,141 @@ TEST(PlayerCoreTrouble, ADeviceThatCouldNotBeOpenedIsTriedAgainWhenAToneStarts) 
   EXPECT_GE(heard.size(), 19u) << "every tone from 2 s on";
   for (const MeasuredTone& tone : heard)
     EXPECT_NEAR(tone.length_seconds, 30 * fast_period_samples / rate, tolerance_seconds);
+}
+
+// ---- The lead-in, as the player's machine needs it ----
+
+// The tones' starts heard against M's, each heard step between two tones less M's, for
+// the last `count` tones played (every one of them heard).
+std::vector<double> steps_beyond_m(const PlayerSession& s, std::size_t count) {
+  const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+  std::vector<const ToneCall*> played;
+  for (const ToneCall& call : s.calls())
+    if (call.queued) played.push_back(&call);
+  EXPECT_GE(heard.size(), count);
+  EXPECT_GE(played.size(), count);
+  std::vector<double> beyond;
+  if (heard.size() < count || played.size() < count) return beyond;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t h = heard.size() - count + k, p = played.size() - count + k;
+    EXPECT_NEAR(heard[h].length_seconds, (played[p]->planned.end - played[p]->planned.start) / rate,
+                tolerance_seconds)
+        << "tone " << h << " whole";
+    beyond.push_back(heard[h].start_seconds - heard[h - 1].start_seconds -
+                     (played[p]->planned.start - played[p - 1]->planned.start) / rate);
+  }
+  return beyond;
+}
+
+// A stream starts with 40 ms of lead-in where the player thread runs at a real-time
+// priority, with 80 ms where it does not. Until the answer is in (the request runs beside
+// the player), as with one; a stream begun meanwhile takes the answer's in its next
+// silence, which is longer or shorter by the change, and nothing else is.
+TEST(PlayerCoreLead, TheLeadInStartsAsThePlayersSchedulingAllows) {
+  struct Case {
+    RealTimeGrant grant;
+    std::int64_t known_ms;
+    double first_ms, later_ms;  // the lead-in of the first tone, and after the silence
+  };
+  for (const Case c : {Case{RealTimeGrant::direct, 0, 40, 40},
+                       Case{RealTimeGrant::realtime_kit_real_time, 0, 40, 40},
+                       Case{RealTimeGrant::realtime_kit_high_priority, 0, 80, 80},
+                       Case{RealTimeGrant::none, 0, 80, 80}, Case{RealTimeGrant::none, 300, 40, 80},
+                       Case{RealTimeGrant::direct, 300, 40, 40}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << grant_name(c.grant) << " from " << c.known_ms << " ms on, asking before");
+    PlayerSession s(
+        {.habit = plain(), .real_time = c.grant, .real_time_known_ns = c.known_ms * ms});
+    s.play_tone(440, 9);  // 0.5 s
+    s.pause(0.8);
+    s.play_tone(660, 9);
+    play_out(s);
+    const std::vector<MeasuredTone> heard = testing::measure_tones(s.listener().recording(), 48000);
+    ASSERT_EQ(heard.size(), 2u);
+    // (and the band-limited step's half, 0.83 ms)
+    EXPECT_NEAR(heard[0].start_seconds - s.calls()[0].returned_ns * 1e-9, c.first_ms / 1000, 0.002)
+        << "the first tone after the lead-in";
+    const std::vector<double> beyond = steps_beyond_m(s, 2);
+    ASSERT_EQ(beyond.size(), 1u);
+    EXPECT_NEAR(beyond[0], (c.later_ms - c.first_ms) / 1000, tolerance_seconds)
+        << "the silence between the tones";
+    EXPECT_EQ(s.stats().lead_in_ns, static_cast<std::int64_t>(c.later_ms) * ms);
+    expect_heard_as_planned(s, plain(), 0, 0);
+    expect_nothing_lost(s);
+  }
+}
+
+// One wake-up late inside a 2 s tone: by more than half the lead-in it is a near miss, and
+// the lead-in doubles, but the tone plays on whole; the new lead-in is taken in the
+// silence after it, which is longer by the change.
+TEST(PlayerCoreLead, AWakeLateByMoreThanHalfTheLeadInDoublesItInTheNextSilence) {
+  for (const SoundHabit& habit : {plain(), pulse_idle(), pipewire_idle(1024)}) {
+    for (const std::int64_t late_ms : {19, 21}) {
+      SCOPED_TRACE(::testing::Message()
+                   << habit.name << ", a wake-up late by " << late_ms << " ms");
+      bool was_late = false;
+      PlayerSession s(
+          {.habit = habit, .lateness = [&was_late, late_ms](std::uint64_t, std::int64_t at_ns) {
+             if (was_late || at_ns < 1000 * ms) return std::int64_t{0};
+             was_late = true;
+             return late_ms * ms;
+           }});
+      s.play_tone(440, 36);  // 2 s
+      s.pause(2.3);
+      s.play_tone(660, 9);
+      play_out(s);
+      const bool near_miss = late_ms * 2 > 40;
+      const std::vector<double> beyond = steps_beyond_m(s, 2);
+      ASSERT_EQ(beyond.size(), 1u);
+      EXPECT_NEAR(beyond[0], near_miss ? 0.040 : 0, tolerance_seconds);
+      EXPECT_EQ(s.stats().lead_in_ns, near_miss ? 80 * ms : 40 * ms);
+      expect_heard_as_planned(s, habit, 0, 0);
+      expect_nothing_lost(s);
+      EXPECT_LE(s.record().most_beyond_lead_frames, rate / 1000);
+    }
+  }
+}
+
+// A server stopped for 0.4 s in a run of short tones and silences: the sound is lost
+// once, and the stream that starts again has twice the lead-in. After a minute without a
+// loss or a near miss the lead-in halves, back to its start, in a silence that is that
+// much shorter; nothing else moves.
+TEST(PlayerCoreLead, ALossDoublesTheLeadInAndACalmMinuteHalvesIt) {
+  SoundHabit habit = pulse_idle();
+  habit.stall_at_ns = 500 * ms;
+  habit.stall_ns = 400 * ms;
+  habit.catch_up = 1e9;
+  PlayerSession s({.habit = habit});
+  std::vector<std::pair<double, std::int64_t>> leads;  // the time, the lead-in then
+  while (s.now_seconds() < 130) {
+    s.play_tone(static_cast<std::int16_t>(leads.size() % 2 == 0 ? 660 : 990), 4.5f);  // 0.25 s
+    s.pause(0.5);
+    leads.emplace_back(s.now_seconds(), s.stats().lead_in_ns);
+  }
+  play_out(s);
+  EXPECT_EQ(s.stats().lost_sound, 1u);
+  EXPECT_EQ(s.stats().left, 0u);
+  EXPECT_EQ(s.stats().most_lead_in_ns, 80 * ms);
+  // The loss is seen 0.2 s into the stop; a minute after that the lead-in halves.
+  for (const auto& [at, lead] : leads) {
+    if (at > 2 && at < 60.6) {
+      EXPECT_EQ(lead, 80 * ms) << "at " << at << " s";
+    } else if (at > 61.3) {
+      EXPECT_EQ(lead, 40 * ms) << "at " << at << " s";
+    }
+  }
+  // The tones from 2 s on: each heard where M has it, but for one silence shorter by 40 ms.
+  std::size_t count = 0;
+  for (const ToneCall& call : s.calls())
+    if (call.called_ns > 2000 * ms) ++count;
+  int shorter = 0;
+  for (const double beyond : steps_beyond_m(s, count)) {
+    if (std::abs(beyond + 0.040) < tolerance_seconds)
+      ++shorter;
+    else
+      EXPECT_NEAR(beyond, 0, tolerance_seconds);
+  }
+  EXPECT_EQ(shorter, 1);
 }
 
 TEST(PlayerCoreTrouble, TenMinutesOnAClockOffByAFewHundredPpmNeitherFillsNorDrains) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -130,6 +131,115 @@ TEST(StreamCoreRules, SilenceIsWrittenInQuarterPeriods) {
     SCOPED_TRACE(unpaced ? "unpaced" : "paced");
     const Outcome outcome = run({"silence", Phase::playing, 200, unpaced, 2'500, std::nullopt});
     EXPECT_GE(outcome.least_silence_write, period / 4);
+  }
+}
+
+// The lead-in in the core's table: {the player's scheduling, what one look sees (a queue
+// reported low, a late wake), in the first of two tones} and the lead-in the stream holds
+// in that tone, in the silence after it, and where the second tone is heard. The tones
+// are M's 0 to 500 ms and 800 to 1000 ms; the device plays what it is given from a few
+// milliseconds after the first write.
+struct LeadRow {
+  const char* rule;
+  bool real_time;
+  std::int64_t at_ms;  // the look that sees it (-1: every look, -2: none)
+  std::optional<double> queued_ms;
+  double late_ms;
+  double in_tone_ms, in_silence_ms;  // the lead-in held then
+};
+
+struct LeadOutcome {
+  double most_in_tone_ms = 0, least_in_tone_ms = 1e9, in_silence_ms = 0;
+  // The first tone's first and last sound, and the second tone's first, from the
+  // stream's first sample.
+  double first_tone_from_ms = -1, first_tone_to_ms = -1, second_tone_at_ms = -1;
+};
+
+LeadOutcome run_lead(const LeadRow& row) {
+  StreamCore core({.rate_hz = 48000, .period_frames = period, .buffer_frames = buffer},
+                  PlayerTimes{}, 250 * ms);
+  TonePlan plan;
+  plan.tones.push_back({.serial = 1,
+                        .start = 0,
+                        .end = 500 * 48,
+                        .divisor = 1193,
+                        .starts_run = true,
+                        .ends_run = true});
+  plan.tones.push_back({.serial = 2,
+                        .start = 800 * 48,
+                        .end = 1000 * 48,
+                        .divisor = 1193,
+                        .starts_run = true,
+                        .ends_run = true});
+  std::vector<float> heard, out(buffer);
+  LeadOutcome outcome;
+  for (std::int64_t now = 0; now <= 1200 * ms; now += look_every_ns) {
+    const auto written = static_cast<std::int64_t>(heard.size());
+    const std::int64_t played = std::clamp<std::int64_t>((now - start_up_ns) * 48 / ms, 0, written);
+    const auto held = static_cast<std::size_t>(written - played);
+    StreamLook look;
+    look.now_ns = now;
+    look.clock = ModelClock(48000, 0);
+    look.tone_active = now < 500 * ms || (now >= 800 * ms && now < 1000 * ms);
+    look.levels = {buffer - std::min(buffer, held), held};
+    look.real_time = row.real_time;
+    if (row.at_ms == -1 || now == row.at_ms * ms) {
+      if (row.queued_ms) look.levels.queued = static_cast<std::size_t>(*row.queued_ms * 48);
+      look.woke_late_ns = static_cast<std::int64_t>(row.late_ms * 1e6);
+    }
+    const StreamAction action = core.look(look, plan);
+    EXPECT_EQ(static_cast<int>(action.device), static_cast<int>(DeviceStep::keep));
+    const std::size_t frames = core.render(out.data(), action.write_frames, plan, action.limits);
+    if (frames > 0) core.written(frames, now);
+    heard.insert(heard.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(frames));
+    const double lead_ms = static_cast<double>(core.lead_in_ns()) / 1e6;
+    // M in the first tone, and the stream written no further than inside it.
+    if (now < 450 * ms) {
+      outcome.most_in_tone_ms = std::max(outcome.most_in_tone_ms, lead_ms);
+      outcome.least_in_tone_ms = std::min(outcome.least_in_tone_ms, lead_ms);
+    }
+    if (now == 790 * ms) outcome.in_silence_ms = lead_ms;
+  }
+  // The first tone's last step has long settled by 700 ms.
+  const auto sound_at = [&heard](std::size_t i) { return std::abs(heard[i]) > 1e-3; };
+  for (std::size_t i = 0; i < std::min<std::size_t>(heard.size(), 700 * 48); ++i)
+    if (sound_at(i)) {
+      if (outcome.first_tone_from_ms < 0) outcome.first_tone_from_ms = static_cast<double>(i) / 48;
+      outcome.first_tone_to_ms = static_cast<double>(i) / 48;
+    }
+  for (std::size_t i = 700 * 48; i < heard.size(); ++i)
+    if (sound_at(i)) {
+      outcome.second_tone_at_ms = static_cast<double>(i) / 48;
+      break;
+    }
+  return outcome;
+}
+
+TEST(StreamCoreRules, TheLeadInGrowsAfterANearMissInTheSilenceThatFollows) {
+  // 200 ms less the write-ahead of a period and its margin.
+  const double cap_ms = 200 - (1024.0 / 48 + 5);
+  const std::vector<LeadRow> rows = {
+      {"a real-time priority: 40 ms", true, -2, std::nullopt, 0, 40, 40},
+      {"none: 80 ms", false, -2, std::nullopt, 0, 80, 80},
+      {"a queue below a quarter of the lead", true, 300, 9, 0, 40, 80},
+      {"...a quarter or more is no near miss", true, 300, 11, 0, 40, 40},
+      {"...of the lead in use", false, 300, 19, 0, 80, 160},
+      {"...of the lead in use: a quarter or more", false, 300, 21, 0, 80, 80},
+      {"a wake later than half the lead", true, 300, std::nullopt, 21, 40, 80},
+      {"...half or less is no near miss", true, 300, std::nullopt, 19, 40, 40},
+      {"near misses at every look: the cap", true, -1, 1, 0, 40, cap_ms},
+  };
+  for (const LeadRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const LeadOutcome outcome = run_lead(row);
+    EXPECT_NEAR(outcome.least_in_tone_ms, row.in_tone_ms, 0.03) << "in the first tone";
+    EXPECT_NEAR(outcome.most_in_tone_ms, row.in_tone_ms, 0.03) << "in the first tone";
+    EXPECT_NEAR(outcome.in_silence_ms, row.in_silence_ms, 0.03) << "in the silence after it";
+    // The stream's first sample is M's 0 less the lead-in it began with: the first tone
+    // is heard whole, and the silence before the second is longer by the lead-in's growth.
+    EXPECT_NEAR(outcome.first_tone_from_ms, row.in_tone_ms, 2) << "the first tone";
+    EXPECT_NEAR(outcome.first_tone_to_ms - outcome.first_tone_from_ms, 500, 2) << "the first tone";
+    EXPECT_NEAR(outcome.second_tone_at_ms, 800 + row.in_silence_ms, 2) << "the second tone";
   }
 }
 
