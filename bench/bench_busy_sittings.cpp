@@ -1,7 +1,8 @@
 // Sittings on a busy machine, the tone generator beside aplay in the same run, on each
 // sound server (a private PulseAudio and PipeWire, each a null sink, recorded): the sound
 // lost, the player's real-time scheduling, how late its wake-ups and the client library's
-// thread came, the lead, and the cost of the lead (the first sound, "/" to silence).
+// thread came, the lead-in reached and the lead measured, and the cost of the lead (the
+// first sound, "/" to silence).
 //
 //   bench_busy_sittings [--seconds N]
 //     N under 18: one sitting of N s per row; else sittings of 18 s, N / 18 of them (at
@@ -477,13 +478,15 @@ void print_heading() {
   std::printf(
       "  lost = sittings with sound lost / sittings, ms lost (+: and skipped sound unmeasured)\n"
       "  wake = the player's latest timed wake-up; other = the longest run-queue wait of the\n"
-      "  program's other threads (the sound server's client library); first = first sound of a\n"
-      "  tone starting a stream, median/worst; \"/\" = to silence heard, median/worst\n");
-  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", "server", "load",
-              "real-time", "zolt lost", "aplay lost", "granted", "wake", "other", "lead", "first",
-              "\"/\"");
-  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", "", "", "", "ms",
-              "ms", "", "ms", "ms", "ms", "ms", "ms");
+      "  program's other threads (the sound server's client library); lead-in = the most a\n"
+      "  stream's lead-in reached (it grows after a loss or a near miss); lead = the lead over\n"
+      "  what is heard, measured; first = first sound of a tone starting a stream,\n"
+      "  median/worst; \"/\" = to silence heard, median/worst\n");
+  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %7s %6s %-13s %-13s\n", "server", "load",
+              "real-time", "zolt lost", "aplay lost", "granted", "wake", "other", "lead-in", "lead",
+              "first", "\"/\"");
+  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %7s %6s %-13s %-13s\n", "", "", "", "ms",
+              "ms", "", "ms", "ms", "ms", "ms", "ms", "ms");
 }
 
 void print_row(const Row& r) {
@@ -493,19 +496,23 @@ void print_row(const Row& r) {
     return s.log.stats.present ? s.log.stats.worst_wake_late_ns / 1e6 : -1;
   });
   const double other = worst_of(r.zolt, [](const Sitting& s) { return s.other_thread_late_ms; });
+  const double lead_in = worst_of(r.zolt, [](const Sitting& s) {
+    return s.log.stats.present ? s.log.stats.most_lead_in_ns / 1e6 : -1;
+  });
   const double lead = worst_of(r.zolt, [](const Sitting& s) {
     return s.log.stats.present ? s.log.stats.lead_frames / 48.0 : -1;
   });
   const auto pair = [](const std::vector<double>& v) {
     return ms_text(median(v)) + "/" + ms_text(worst(v));
   };
-  std::printf(
-      "  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %6s %-13s %-13s\n", r.server.c_str(),
-      r.load.c_str(), r.scheduling.c_str(), losses(r.zolt).c_str(), losses(r.aplay).c_str(),
-      (granted + " (cost: " + r.cost.granted + ")").c_str(), ms_text(wake).c_str(),
-      other < 0 && !r.zolt.empty() && r.zolt.front().failure.empty() ? "unseen"
-                                                                     : ms_text(other).c_str(),
-      ms_text(lead).c_str(), pair(r.cost.first_sound_ms).c_str(), pair(r.cost.silence_ms).c_str());
+  std::printf("  %-10s %-6s %-8s %-10s %-10s %-22s %6s %7s %7s %6s %-13s %-13s\n", r.server.c_str(),
+              r.load.c_str(), r.scheduling.c_str(), losses(r.zolt).c_str(), losses(r.aplay).c_str(),
+              (granted + " (cost: " + r.cost.granted + ")").c_str(), ms_text(wake).c_str(),
+              other < 0 && !r.zolt.empty() && r.zolt.front().failure.empty()
+                  ? "unseen"
+                  : ms_text(other).c_str(),
+              ms_text(lead_in).c_str(), ms_text(lead).c_str(), pair(r.cost.first_sound_ms).c_str(),
+              pair(r.cost.silence_ms).c_str());
   if (!r.zolt.empty() && !r.zolt.front().other_threads.empty())
     std::printf("      other threads: %s\n", r.zolt.front().other_threads.c_str());
   for (const auto* sittings : {&r.zolt, &r.aplay})

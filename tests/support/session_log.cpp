@@ -60,6 +60,8 @@ SessionLog read_session_log(const std::string& path) {
       std::getline(fields >> std::ws, log.stats.real_time);
     } else if (kind == "wake_late") {
       fields >> log.stats.worst_wake_late_ns;
+    } else if (kind == "lead_in") {
+      fields >> log.stats.lead_in_ns >> log.stats.most_lead_in_ns;
     }
   }
   return log;

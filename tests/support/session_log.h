@@ -35,6 +35,8 @@ struct LoggedStats {
   bool unpaced = false, sound_card = false;
   std::string real_time;                // the player thread's scheduling, as grant_name says it
   std::int64_t worst_wake_late_ns = 0;  // the latest timed wake-up of the player
+  std::int64_t lead_in_ns = 0;          // the lead-in of the last stream at the end
+  std::int64_t most_lead_in_ns = 0;     // ...and the most a stream had
 };
 
 struct SessionLog {

@@ -16,10 +16,11 @@
 
 namespace zolt {
 
-// Periods of 1024 frames (21.3 ms at 48 kHz) in a buffer of about 160 ms. The player keeps
-// no more than the lead-in and the write-ahead (66 ms) beyond what is heard, but through a
-// sound server the buffer also counts what the server holds, and a stream's start-up can
-// hold it all: room enough for both, so that the writes are never cut short by the buffer.
+// Periods of 1024 frames (21.3 ms at 48 kHz) in a buffer of about 300 ms. The player keeps
+// no more than the lead-in and the write-ahead beyond what is heard (66 ms with a lead-in
+// of 40 ms, 200 ms with the longest lead-in), but through a sound server the buffer also
+// counts what the server holds, and a stream's start-up can hold it all: room enough for
+// both (some 100 ms for the server), so that the writes are never cut short by the buffer.
 // Through a sound server each period costs the player and the server's client thread a
 // wake-up (tens of microseconds each): 10 ms periods would double the CPU time of playing.
 // A power of two, because PipeWire runs its whole graph at the shortest period among its
@@ -27,7 +28,7 @@ namespace zolt {
 // to 512, and every start of a stream would wait some 20 ms for the graph to change.
 inline constexpr int wanted_rate_hz = 48000;
 inline constexpr snd_pcm_uframes_t wanted_period_frames = 1024;
-inline constexpr unsigned wanted_buffer_us = 160000;
+inline constexpr unsigned wanted_buffer_us = 300000;
 
 class AlsaPcmOutput : public PcmOutput {
  public:

@@ -69,6 +69,7 @@ void write_stats(std::FILE* log, const PlayerStats& s) {
                s.sound_card ? 1 : 0, s.period_frames);
   std::fprintf(log, "real_time %s\n", grant_name(s.real_time).c_str());
   std::fprintf(log, "wake_late %" PRId64 "\n", s.worst_wake_late_ns);
+  std::fprintf(log, "lead_in %" PRId64 " %" PRId64 "\n", s.lead_in_ns, s.most_lead_in_ns);
   std::fflush(log);
 }
 
