@@ -18,9 +18,11 @@ namespace zolt {
 
 // Periods of 1024 frames (21.3 ms at 48 kHz) in a buffer of about 300 ms. The player keeps
 // no more than the lead-in and the write-ahead beyond what is heard (66 ms with a lead-in
-// of 40 ms, 200 ms with the longest lead-in), but through a sound server the buffer also
+// of 40 ms, 179 ms with the longest lead-in), but through a sound server the buffer also
 // counts what the server holds, and a stream's start-up can hold it all: room enough for
-// both (some 100 ms for the server), so that the writes are never cut short by the buffer.
+// both (over 100 ms for the server), so that the writes are never cut short by the buffer.
+// A buffer this size costs nothing against 160 ms: measured on the private servers, the
+// first sound and "/" to silence came within a millisecond of each other.
 // Through a sound server each period costs the player and the server's client thread a
 // wake-up (tens of microseconds each): 10 ms periods would double the CPU time of playing.
 // A power of two, because PipeWire runs its whole graph at the shortest period among its

@@ -24,9 +24,11 @@
 
 namespace zolt {
 
-// What silence_tones may take to be heard as silence: what the device holds past the cut
-// is the lead and the write-ahead at most, so the lead is capped at this less the
-// write-ahead.
+// What silence_tones may take to be heard as silence. What is heard after the cut is what
+// the device holds: the lead and what was written past M (the write-ahead at most), and
+// the server's own cycle (PipeWire runs its graph at the stream's period; measured at the
+// cap, 7 ms more than the lead and the write-ahead): the lead is capped at this less the
+// write-ahead and a period.
 inline constexpr std::int64_t cut_heard_within_ns = 200'000'000;
 // Without a loss or a near miss this long, the lead halves.
 inline constexpr std::int64_t lead_rest_ns = 60'000'000'000;

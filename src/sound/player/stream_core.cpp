@@ -47,7 +47,8 @@ StreamCore::StreamCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_s
                    frames_of(write_ahead_margin_ns)),
       lead_({.real_time_ns = times.lead_in_ns,
              .ordinary_ns = times.ordinary_lead_in_ns,
-             .most_ns = cut_heard_within_ns - ns_of(write_ahead_)}),
+             .most_ns = cut_heard_within_ns -
+                        ns_of(write_ahead_ + static_cast<std::int64_t>(setup.period_frames))}),
       lead_in_(frames_of(lead_.start_ns())),
       stream_(model_rate_hz, setup.rate_hz) {}
 

@@ -216,14 +216,14 @@ LeadOutcome run_lead(const LeadRow& row) {
 }
 
 TEST(StreamCoreRules, TheLeadInGrowsAfterANearMissInTheSilenceThatFollows) {
-  // 200 ms less the write-ahead of a period and its margin.
-  const double cap_ms = 200 - (1024.0 / 48 + 5);
+  // 200 ms less the write-ahead (a period and its margin) and a server's period.
+  const double cap_ms = 200 - (1024.0 / 48 + 5) - 1024.0 / 48;
   const std::vector<LeadRow> rows = {
       {"a real-time priority: 40 ms", true, -2, std::nullopt, 0, 40, 40},
       {"none: 80 ms", false, -2, std::nullopt, 0, 80, 80},
       {"a queue below a quarter of the lead", true, 300, 9, 0, 40, 80},
       {"...a quarter or more is no near miss", true, 300, 11, 0, 40, 40},
-      {"...of the lead in use", false, 300, 19, 0, 80, 160},
+      {"...of the lead in use (doubled, to the cap)", false, 300, 19, 0, 80, cap_ms},
       {"...of the lead in use: a quarter or more", false, 300, 21, 0, 80, 80},
       {"a wake later than half the lead", true, 300, std::nullopt, 21, 40, 80},
       {"...half or less is no near miss", true, 300, std::nullopt, 19, 40, 40},
