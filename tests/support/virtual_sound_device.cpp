@@ -177,7 +177,8 @@ PcmOutput::Levels VirtualSoundDevice::levels() {
   auto queued = static_cast<double>(written_ - heard_frames());
   const auto reporting = static_cast<double>(since_write - habit_.no_delay_for_ns);
   if (habit_.delay_climb_ns > 0 && reporting < static_cast<double>(habit_.delay_climb_ns))
-    queued *= 0.5 + 0.5 * reporting / static_cast<double>(habit_.delay_climb_ns);
+    queued *= habit_.delay_climb_from + (1 - habit_.delay_climb_from) * reporting /
+                                            static_cast<double>(habit_.delay_climb_ns);
   return {room, running_ && reports ? static_cast<std::size_t>(queued) : 0};
 }
 

@@ -37,11 +37,12 @@ struct SoundHabit {
   // latency beyond the buffer (a sink that another client plays into has more).
   std::int64_t latency_ns = 0;
   // A stream reports no delay this long after its first write (a server that has not yet
-  // timed the stream), or never; then for delay_climb_ns a delay that climbs from half
-  // the true one to it.
+  // timed the stream), or never; then for delay_climb_ns a delay that climbs from
+  // delay_climb_from times the true one to it.
   std::int64_t no_delay_for_ns = 0;
   bool no_delay_report = false;
   std::int64_t delay_climb_ns = 0;
+  double delay_climb_from = 0.5;
   // The first this many frames of a stream are heard a cycle of as many frames early,
   // then nothing for that cycle.
   std::size_t early_quantum_frames = 0;

@@ -321,10 +321,14 @@ void StreamCore::take_up_lead(const StreamLook& look, const TonePlan& plan, doub
 }
 
 // A near miss in a stream that plays: the device's queue ran low, or the player woke late.
+// The queue is believed from start_up_ns after the stream's first report of a delay, as
+// the rate lock believes it: PulseAudio's first report of a stream may say a few
+// milliseconds, and the next ones climb to the true delay.
 void StreamCore::watch_lead(const StreamLook& look) {
   if (written_ == 0 || unpaced(look.now_ns)) return;
   std::optional<std::int64_t> queued;
-  if (look.measured && look.levels.queued > 0)
+  if (look.measured && look.levels.queued > 0 && reported_delay_ &&
+      look.now_ns - first_report_ns_ >= RateLock::start_up_ns)
     queued = ns_of(static_cast<std::int64_t>(look.levels.queued));
   lead_.look(look.now_ns, lead_in_ns(), queued, look.woke_late_ns);
 }

@@ -73,6 +73,18 @@ SoundHabit pulse_desktop() {
           .delay_climb_ns = 300 * ms};
 }
 
+// The tests' private PulseAudio in a first run, as the recorded first runs saw it: no
+// delay report for about a second, then a first report of 6 ms where 76 ms were queued,
+// and the true delay some 20 ms later.
+SoundHabit pulse_first_report_low() {
+  return {.name = "PulseAudio, a first report of a few milliseconds",
+          .start_ns = {2 * ms},
+          .latency_ns = 1 * ms,
+          .no_delay_for_ns = 1000 * ms,
+          .delay_climb_ns = 20 * ms,
+          .delay_climb_from = 0.08};
+}
+
 // A PulseAudio stream that the server never times: no delay is ever reported (a model of
 // the case the player's "no delay is no report" rule is for, not a measurement).
 SoundHabit pulse_no_delay() {
@@ -394,6 +406,7 @@ TEST(PlayerCoreSessions, EveryServerHabitPlaysEveryRunAsTheModelHasIt) {
   run_rows({{plain()},
             {pulse_idle()},
             {pulse_desktop()},
+            {pulse_first_report_low()},
             {pulse_no_delay()},
             {pulse_busy_sink(10)},
             {pulse_busy_sink(50)},

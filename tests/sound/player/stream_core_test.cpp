@@ -137,8 +137,9 @@ TEST(StreamCoreRules, SilenceIsWrittenInQuarterPeriods) {
 // The lead-in in the core's table: {the player's scheduling, what one look sees (a queue
 // reported low, a late wake), in the first of two tones} and the lead-in the stream holds
 // in that tone, in the silence after it, and where the second tone is heard. The tones
-// are M's 0 to 500 ms and 800 to 1000 ms; the device plays what it is given from a few
-// milliseconds after the first write.
+// are M's 0 to 1000 ms and 1300 to 1500 ms; the device plays what it is given from a few
+// milliseconds after the first write. Its queue is believed from half a second after its
+// first report.
 struct LeadRow {
   const char* rule;
   bool real_time;
@@ -161,26 +162,26 @@ LeadOutcome run_lead(const LeadRow& row) {
   TonePlan plan;
   plan.tones.push_back({.serial = 1,
                         .start = 0,
-                        .end = 500 * 48,
+                        .end = 1000 * 48,
                         .divisor = 1193,
                         .starts_run = true,
                         .ends_run = true});
   plan.tones.push_back({.serial = 2,
-                        .start = 800 * 48,
-                        .end = 1000 * 48,
+                        .start = 1300 * 48,
+                        .end = 1500 * 48,
                         .divisor = 1193,
                         .starts_run = true,
                         .ends_run = true});
   std::vector<float> heard, out(buffer);
   LeadOutcome outcome;
-  for (std::int64_t now = 0; now <= 1200 * ms; now += look_every_ns) {
+  for (std::int64_t now = 0; now <= 1700 * ms; now += look_every_ns) {
     const auto written = static_cast<std::int64_t>(heard.size());
     const std::int64_t played = std::clamp<std::int64_t>((now - start_up_ns) * 48 / ms, 0, written);
     const auto held = static_cast<std::size_t>(written - played);
     StreamLook look;
     look.now_ns = now;
     look.clock = ModelClock(48000, 0);
-    look.tone_active = now < 500 * ms || (now >= 800 * ms && now < 1000 * ms);
+    look.tone_active = now < 1000 * ms || (now >= 1300 * ms && now < 1500 * ms);
     look.levels = {buffer - std::min(buffer, held), held};
     look.real_time = row.real_time;
     if (row.at_ms == -1 || now == row.at_ms * ms) {
@@ -194,20 +195,20 @@ LeadOutcome run_lead(const LeadRow& row) {
     heard.insert(heard.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(frames));
     const double lead_ms = static_cast<double>(core.lead_in_ns()) / 1e6;
     // M in the first tone, and the stream written no further than inside it.
-    if (now < 450 * ms) {
+    if (now < 950 * ms) {
       outcome.most_in_tone_ms = std::max(outcome.most_in_tone_ms, lead_ms);
       outcome.least_in_tone_ms = std::min(outcome.least_in_tone_ms, lead_ms);
     }
-    if (now == 790 * ms) outcome.in_silence_ms = lead_ms;
+    if (now == 1290 * ms) outcome.in_silence_ms = lead_ms;
   }
-  // The first tone's last step has long settled by 700 ms.
+  // The first tone's last step has long settled by 1200 ms.
   const auto sound_at = [&heard](std::size_t i) { return std::abs(heard[i]) > 1e-3; };
-  for (std::size_t i = 0; i < std::min<std::size_t>(heard.size(), 700 * 48); ++i)
+  for (std::size_t i = 0; i < std::min<std::size_t>(heard.size(), 1200 * 48); ++i)
     if (sound_at(i)) {
       if (outcome.first_tone_from_ms < 0) outcome.first_tone_from_ms = static_cast<double>(i) / 48;
       outcome.first_tone_to_ms = static_cast<double>(i) / 48;
     }
-  for (std::size_t i = 700 * 48; i < heard.size(); ++i)
+  for (std::size_t i = 1200 * 48; i < heard.size(); ++i)
     if (sound_at(i)) {
       outcome.second_tone_at_ms = static_cast<double>(i) / 48;
       break;
@@ -221,12 +222,13 @@ TEST(StreamCoreRules, TheLeadInGrowsAfterANearMissInTheSilenceThatFollows) {
   const std::vector<LeadRow> rows = {
       {"a real-time priority: 40 ms", true, -2, std::nullopt, 0, 40, 40},
       {"none: 80 ms", false, -2, std::nullopt, 0, 80, 80},
-      {"a queue below a quarter of the lead", true, 300, 9, 0, 40, 80},
-      {"...a quarter or more is no near miss", true, 300, 11, 0, 40, 40},
-      {"...of the lead in use (doubled, to the cap)", false, 300, 19, 0, 80, cap_ms},
-      {"...of the lead in use: a quarter or more", false, 300, 21, 0, 80, 80},
-      {"a wake later than half the lead", true, 300, std::nullopt, 21, 40, 80},
-      {"...half or less is no near miss", true, 300, std::nullopt, 19, 40, 40},
+      {"a queue below a quarter of the lead", true, 800, 9, 0, 40, 80},
+      {"...a quarter or more is no near miss", true, 800, 11, 0, 40, 40},
+      {"...not half a second from the first report", true, 300, 1, 0, 40, 40},
+      {"...of the lead in use (doubled, to the cap)", false, 800, 19, 0, 80, cap_ms},
+      {"...of the lead in use: a quarter or more", false, 800, 21, 0, 80, 80},
+      {"a wake later than half the lead", true, 800, std::nullopt, 21, 40, 80},
+      {"...half or less is no near miss", true, 800, std::nullopt, 19, 40, 40},
       {"near misses at every look: the cap", true, -1, 1, 0, 40, cap_ms},
   };
   for (const LeadRow& row : rows) {
@@ -238,8 +240,8 @@ TEST(StreamCoreRules, TheLeadInGrowsAfterANearMissInTheSilenceThatFollows) {
     // The stream's first sample is M's 0 less the lead-in it began with: the first tone
     // is heard whole, and the silence before the second is longer by the lead-in's growth.
     EXPECT_NEAR(outcome.first_tone_from_ms, row.in_tone_ms, 2) << "the first tone";
-    EXPECT_NEAR(outcome.first_tone_to_ms - outcome.first_tone_from_ms, 500, 2) << "the first tone";
-    EXPECT_NEAR(outcome.second_tone_at_ms, 800 + row.in_silence_ms, 2) << "the second tone";
+    EXPECT_NEAR(outcome.first_tone_to_ms - outcome.first_tone_from_ms, 1000, 2) << "the first tone";
+    EXPECT_NEAR(outcome.second_tone_at_ms, 1300 + row.in_silence_ms, 2) << "the second tone";
   }
 }
 
