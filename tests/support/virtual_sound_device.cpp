@@ -116,6 +116,12 @@ void VirtualSoundDevice::check_alive() {
 
 void VirtualSoundDevice::update() {
   if (!in_stream_ || habit_.unpaced) return;
+  if (habit_.underrun_at_ns >= 0 && !underran_ && now_() >= habit_.underrun_at_ns) {
+    underran_ = true;
+    ++underruns_;
+    end_stream(heard_frames_at(habit_.underrun_at_ns), true);
+    return;
+  }
   const double heard = heard_at(device_time(static_cast<double>(now_())));
   // The device wanted a sample that was never written: it stops (ALSA's underrun).
   if (heard > static_cast<double>(written_) + 1) {

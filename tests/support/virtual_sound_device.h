@@ -55,6 +55,10 @@ struct SoundHabit {
   double catch_up = 4;
   // From this time on every call fails (the server died).
   std::int64_t dies_at_ns = -1;
+  // At this time the stream under way underruns by itself (a server's own underrun that
+  // its plugin reports as ALSA's): what it holds is not heard, and the next write starts
+  // it again.
+  std::int64_t underrun_at_ns = -1;
   // Before this time the device cannot be opened (a server not yet up).
   std::int64_t answers_from_ns = 0;
   // Takes every sample at once (a file written through ALSA's null or file plugin), and
@@ -130,6 +134,7 @@ class VirtualSoundDevice : public PcmOutput {
   void end_stream(std::int64_t heard, bool underrun);
   Listener::Stream& stream() { return listener_.streams().back(); }
   bool dead_ = false;
+  bool underran_ = false;  // the habit's underrun has come
 
   SoundHabit habit_;
   std::function<std::int64_t()> now_;

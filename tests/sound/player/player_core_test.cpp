@@ -834,6 +834,21 @@ TEST(PlayerCoreLead, AWakeLateByMoreThanHalfTheLeadInDoublesItInTheNextSilence) 
   }
 }
 
+// An underrun the device reports by itself, with the player on time: the stream that
+// starts again has twice the lead-in, and the tones after it are heard whole.
+TEST(PlayerCoreLead, AnUnderrunDoublesTheLeadIn) {
+  SoundHabit habit = pulse_idle();
+  habit.underrun_at_ns = 700 * ms;
+  PlayerSession s({.habit = habit});
+  tones_through_trouble(s);
+  play_out(s);
+  EXPECT_EQ(s.stats().underruns, 1u);
+  EXPECT_EQ(s.record().late_wakes, 0u);
+  EXPECT_EQ(s.stats().lead_in_ns, 80 * ms);
+  const std::vector<double> beyond = steps_beyond_m(s, 4);
+  for (const double b : beyond) EXPECT_NEAR(b, 0, tolerance_seconds);
+}
+
 // A server stopped for 0.4 s in a run of short tones and silences: the sound is lost
 // once, and the stream that starts again has twice the lead-in. After a minute without a
 // loss or a near miss the lead-in halves, back to its start, in a silence that is that
