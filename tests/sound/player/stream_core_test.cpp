@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zolt {
@@ -57,6 +58,7 @@ Outcome run(const Row& row) {
                                 : row.phase == Phase::not_heard ? 0
                                                                 : 300 * ms;
   std::int64_t written = 0;
+  StreamDone done;
   std::vector<float> out(buffer);
   Outcome outcome;
   for (std::int64_t now = 0; now <= row.until_ms * ms; now += look_every_ns) {
@@ -73,6 +75,7 @@ Outcome run(const Row& row) {
     look.clock = ModelClock(48000, 0);
     look.tone_active = static_cast<double>(now) * 48 / ms < end;
     look.levels = levels;
+    look.done = std::exchange(done, {});
     const StreamAction action = core.look(look, plan);
     if (action.device != DeviceStep::keep) {
       outcome.step = action.device;
@@ -81,7 +84,7 @@ Outcome run(const Row& row) {
     }
     const std::size_t frames = core.render(out.data(), action.write_frames, plan, action.limits);
     if (frames > 0) {
-      core.written(frames, now);
+      done = {.written = frames, .written_at_ns = now};
       written += static_cast<std::int64_t>(frames);
       if (now > row.tone_ms * ms + 100 * ms)
         outcome.least_silence_write = std::min(outcome.least_silence_write, frames);
