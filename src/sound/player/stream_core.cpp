@@ -1,7 +1,6 @@
 #include "sound/player/stream_core.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "sound/timeline/model_clock.h"
 

@@ -2,9 +2,11 @@
 // The player's decisions over one device's streams: what one look sees (the time, M's
 // clock, the device's room and delay, the timeline's state and a copy of the plan) in,
 // what to do out (how much to render and write within which limits, whether to stop,
-// drop or leave the device, when to look again, M's rate correction). It keeps the
-// stream's state and renders the sound, but calls nothing; PlayerCore runs it while the
-// player has a device.
+// drop or leave the device, when to look again, M's rate correction). What the thread
+// did since the last look (written, stopped, dropped) comes in with the look. It calls
+// nothing; PlayerCore runs it while the player has a device. It combines two parts: the
+// mapping of M onto the stream's samples (StreamMapping) and the watch over the device
+// (DeviceWatch, which holds the stream's phase: idle, begun, written, reporting, heard).
 //
 // The rules:
 // - A stream maps M to its samples once, when it begins: its first tone is preceded by
@@ -18,13 +20,17 @@
 //   (RateLock), to see real stalls, and to notice a lasting offset, which is taken up in
 //   the next silence, never inside a tone.
 // - Sound is lost only when the device reports an underrun, or its heard position stands
-//   still for lost_ns while samples wait, or it refuses samples that long: the stream
-//   then starts again where M is. A device standing still for leave_ns is left.
+//   still for lost_ns while samples wait, or it refuses samples that long (before the
+//   stream is first heard, leave_ns): the stream then starts again where M is. A device
+//   no stream has been heard on for leave_ns is left.
+// - Written in pieces of a quarter period at least (less only of a tone's end that is
+//   all the plan holds); silence to an unpaced device in half periods.
 // - silence_tones cuts the plan at M (ToneSchedule::cut_at): what the device holds up to
 //   M is heard whole, and the cut lags by the write-ahead at most.
 // - After quiet_stop_ns with nothing to play, a stream is stopped (what it holds then is
-//   silence); one on a device that takes samples faster than real time runs on, so a
-//   file it writes holds every silence.
+//   silence); one on a device that takes samples faster than real time (told by its
+//   plugins, or a stream that reports no delay after its start-up) runs on, so a file it
+//   writes holds every silence.
 
 #include <cstddef>
 #include <cstdint>
