@@ -30,9 +30,8 @@ struct RecordedSitting {
   TonePlan expected;
 
   RecordedSitting() {
-    h.control().set_queue_observer([this](const ToneControl::Queued&) {
-      expected.tones.push_back(h.control().schedule().plan().tones.back());
-    });
+    h.control().set_queue_observer(
+        [this](const ToneControl::Queued& queued) { expected.tones.push_back(queued.tone); });
   }
   // The writer's step, as its thread takes it: the file is whole after every one.
   void write() {
