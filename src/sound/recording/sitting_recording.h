@@ -8,10 +8,11 @@
 // It follows the timeline's plan (ToneControl::follow): ToneControl keeps every change of
 // the plan until the recording takes them, and the recording makes them to a plan of its
 // own, which no player forgets. A writer thread of its own wakes every 75 ms, takes the
-// changes and M in one snapshot and renders its plan outside the lock up to M. Silence is only
-// counted, and written once a sound follows it: no silence is written before the first tone or
-// after the last one, and a long wait at the menu costs nothing until it ends. The file is readable
-// at every moment (WavFile, which writes what it is given out at most every half second).
+// changes and M in one snapshot and renders its plan outside the lock up to M. Silence is
+// only counted, and written once a sound follows it: no silence is written before the
+// first tone or after the last one, and a long wait at the menu costs nothing until it
+// ends. The file is readable at every moment (WavFile, which writes what it is given out
+// at most every half second).
 
 #include <condition_variable>
 #include <cstdint>
