@@ -113,10 +113,9 @@ std::unique_ptr<PcmOutput> PlayerRig::take(std::string* failure) {
     *failure = "the virtual server does not answer";
     return nullptr;
   }
-  {
-    std::lock_guard lock(control_.mutex());
-    record_.opened_m.push_back(control_.model_clock().at(now_));
-  }
+  ToneSnapshot look;
+  control_.snapshot(now_, look);
+  record_.opened_m.push_back(look.m);
   SoundHabit fresh = habit;
   // A device opened after a stall meets a server that has caught up.
   if (habit.stall_at_ns >= 0 && now_ >= habit.stall_at_ns) fresh.stall_at_ns = -1;
@@ -184,8 +183,9 @@ void PlayerRig::player_step() {
   record_.most_correction = std::max(record_.most_correction, std::abs(stats.correction));
   if (stats.lead_in_ns != 0 && (record_.lead_changes.empty() ||
                                 record_.lead_changes.back().lead_in_ns != stats.lead_in_ns)) {
-    std::lock_guard lock(control_.mutex());
-    record_.lead_changes.push_back({control_.model_clock().at(now_), stats.lead_in_ns});
+    ToneSnapshot look;
+    control_.snapshot(now_, look);
+    record_.lead_changes.push_back({look.m, stats.lead_in_ns});
   }
   if (held_at_write_)
     record_.most_beyond_lead_frames =
@@ -229,22 +229,18 @@ void PlayerRig::play_tone(std::int16_t frequency, float ticks) {
   call.frequency = frequency;
   call.ticks = ticks;
   call.called_ns = now_;
-  std::uint64_t serial_before = 0;
-  {
-    std::lock_guard lock(control_.mutex());
-    serial_before = control_.schedule().next_serial();
-    call.m_called = control_.model_clock().at(now_);
-  }
+  ToneSnapshot look;
+  control_.snapshot(now_, look);
+  call.m_called = look.m;
+  // Serials rise: a tone queued is the plan's last, with a later serial than any before.
+  const std::uint64_t last_before = look.plan.empty() ? 0 : look.plan.tones.back().serial;
   control_.play_tone(frequency, ticks);
   call.returned_ns = now_;
-  {
-    std::lock_guard lock(control_.mutex());
-    const ToneSchedule& schedule = control_.schedule();
-    call.m_returned = control_.model_clock().at(now_);
-    call.m_held = control_.model_clock().held();
-    call.queued = schedule.next_serial() != serial_before;
-    if (call.queued) call.planned = schedule.plan().tones.back();
-  }
+  control_.snapshot(now_, look);
+  call.m_returned = look.m;
+  call.m_held = look.clock.held();
+  call.queued = !look.plan.empty() && look.plan.tones.back().serial > last_before;
+  if (call.queued) call.planned = look.plan.tones.back();
   calls_.push_back(call);
   run_player_until(now_);
 }
@@ -252,11 +248,9 @@ void PlayerRig::play_tone(std::int16_t frequency, float ticks) {
 void PlayerRig::silence_tones() {
   run_player_until(now_);
   control_.silence_tones();
-  double m = 0;
-  {
-    std::lock_guard lock(control_.mutex());
-    m = control_.model_clock().at(now_);
-  }
+  ToneSnapshot look;
+  control_.snapshot(now_, look);
+  const double m = look.m;
   // As the schedule cuts its plan: tones not begun by M are taken back, the one sounding
   // ends at M.
   for (ToneCall& call : calls_) {

@@ -7,7 +7,11 @@ namespace zolt::testing {
 
 RenderHarness::RenderHarness(int rate_hz)
     : rate_hz_(rate_hz),
-      control_([] {}, [this] { bells_.push_back(position()); }, *this),
+      control_([] {},
+               [this] {
+                 if (!finishing_) bells_.push_back(position());
+               },
+               *this),
       stream_(model_rate_hz, rate_hz) {
   // No stream to start: the model runs on the virtual clock from the first moment.
   TimelineChange no_device;
@@ -30,13 +34,18 @@ void RenderHarness::beep() {
 
 void RenderHarness::silence_tones() {
   control_.silence_tones();
-  std::lock_guard lock(control_.mutex());
   render_to_now();
 }
 
+ToneTimeline RenderHarness::timeline() {
+  control_.snapshot(now_ns_, look_);
+  return look_.counts;
+}
+
+// As the player does: a snapshot rendered, and the tones it is done with forgotten.
 void RenderHarness::render_to_now() {
-  const ToneSchedule& schedule = control_.schedule();
-  const double m = control_.advance(now_ns_);
+  control_.snapshot(now_ns_, look_);
+  const double m = look_.m;
   // Up to now only, as a device would have played it: nothing ahead of the caller.
   const std::int64_t until = position();
   while (stream_.position() < until) {
@@ -44,11 +53,13 @@ void RenderHarness::render_to_now() {
     const std::size_t start = samples_.size();
     samples_.resize(start + cap);
     const std::size_t got =
-        stream_.render(samples_.data() + start, cap, schedule.plan(), {.silence = m, .sound = m});
+        stream_.render(samples_.data() + start, cap, look_.plan, {.silence = m, .sound = m});
     samples_.resize(start + got);
     if (got == 0) break;
   }
-  control_.forget_before(stream_.done_with());
+  TimelineChange done;
+  done.forget_before = stream_.done_with();
+  control_.apply(done, now_ns_);
 }
 
 void RenderHarness::advance_to(std::int64_t ns) {
@@ -56,15 +67,17 @@ void RenderHarness::advance_to(std::int64_t ns) {
   render_to_now();
 }
 
-void RenderHarness::wait_until(std::unique_lock<std::mutex>&, std::condition_variable&,
+void RenderHarness::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable&,
                                std::int64_t deadline_ns) {
   // Nothing else runs: a wait without a deadline could never end.
   if (deadline_ns < 0) throw std::logic_error("a wait that nothing can end");
+  // As a condition variable's wait, it gives the lock back while the time passes.
+  lock.unlock();
   advance_to(deadline_ns);
+  lock.lock();
 }
 
 void RenderHarness::pause_frames(std::int64_t frames) {
-  std::lock_guard lock(control_.mutex());
   const auto target = static_cast<std::int64_t>(
       std::ceil(static_cast<double>(position() + frames) * 1e9 / rate_hz_));
   advance_to(target);
@@ -75,12 +88,11 @@ void RenderHarness::pause(double seconds) {
 }
 
 void RenderHarness::finish() {
-  {
-    std::lock_guard lock(control_.mutex());
-    const ToneSchedule& schedule = control_.schedule();
-    const auto off = schedule.position_when([](const ToneTimeline& t) { return !t.tone_active(); });
-    if (off) advance_to(control_.model_clock().time_of(*off, now_ns_));
-  }
+  // Beep waits for exactly that here (with no device, its bell waits for nothing else);
+  // its bell is not the caller's.
+  finishing_ = true;
+  control_.beep();
+  finishing_ = false;
   // The last step settles within 2 * latency(); then some silence, as a recording has.
   pause_frames(2 * latency() + rate_hz_ / 100);
 }

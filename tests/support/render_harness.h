@@ -39,7 +39,8 @@ class RenderHarness : public ToneDevice, private ToneControl::Clock {
   // Sample counts at which the bell rang.
   const std::vector<std::int64_t>& bells() const { return bells_; }
   ToneControl& control() { return control_; }
-  const ToneTimeline& timeline() { return control_.schedule().timeline(); }
+  // The timeline's counts now.
+  ToneTimeline timeline();
 
  private:
   std::int64_t now_ns() override { return now_ns_; }
@@ -55,6 +56,8 @@ class RenderHarness : public ToneDevice, private ToneControl::Clock {
   ToneStream stream_;
   std::vector<float> samples_;
   std::vector<std::int64_t> bells_;
+  ToneSnapshot look_;       // the last snapshot, kept for its plan's memory
+  bool finishing_ = false;  // finish() waits as beep does, without the bell
 };
 
 }  // namespace zolt::testing

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "sound/render/blep_table.h"
+
 namespace zolt {
 
 DeviceOpener::DeviceOpener(Open open, std::function<void()> done) : open_(std::move(open)) {
@@ -25,6 +27,10 @@ void DeviceOpener::start() {
     std::string failure;
     try {
       device = open();
+      // The band-limiting table for a rate other than the model's takes tens of
+      // milliseconds to make: here, not on the player thread, whose real-time budget
+      // it would spend.
+      if (device) BlepTable::for_rate(device->rate_hz());
     } catch (const PcmFailure& error) {
       failure = error.what();
     }

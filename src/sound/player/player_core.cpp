@@ -61,24 +61,15 @@ void PlayerCore::take_in(const PlayerLook& look, PlayerAction& action) {
     action.timeline.output = SoundOutput::ready;
   }
   if (!stream_) return;
-  if (done.written > 0) {
-    stream_->written(done.written, done.written_at_ns);
-    if (first_write_pending_) {
-      // M runs from the first samples written, if it stood still for the device.
-      action.timeline.run_from_ns = done.written_at_ns;
-      stats_.last_start_ns = done.written_at_ns;
-      ++stats_.starts;
-      stats_.sound_card = true;
-    }
+  // The stream core takes the writes, the stop and the drop in with its next look.
+  if (done.written > 0 && first_write_pending_) {
+    // M runs from the first samples written, if it stood still for the device.
+    action.timeline.run_from_ns = done.written_at_ns;
+    stats_.last_start_ns = done.written_at_ns;
+    ++stats_.starts;
+    stats_.sound_card = true;
   }
   first_write_pending_ = false;
-  if (done.stopped) stream_->stopped();
-  if (done.dropped) {
-    StreamLook after;
-    after.now_ns = now;
-    after.clock = look.timeline.clock;
-    stream_->dropped(after, look.timeline.plan);
-  }
 }
 
 void PlayerCore::use_device(const DeviceSetup& setup, std::int64_t now_ns) {
@@ -177,11 +168,6 @@ void PlayerCore::by_clock(const PlayerLook& look, PlayerAction& action) {
 void PlayerCore::on_device(const PlayerLook& look, PlayerAction& action) {
   const ToneSnapshot& t = look.timeline;
   TimelineChange& change = action.timeline;
-  if (!stream_->running() && t.plan.empty()) {
-    // Waiting for tones.
-    if (!t.tone_active) change.heard = true;
-    return;
-  }
   // M runs from a first write this look has learnt of, though the snapshot has it held.
   ModelClock clock = t.clock;
   if (change.run_from_ns && clock.held()) clock.run_from(*change.run_from_ns);
@@ -195,8 +181,17 @@ void PlayerCore::on_device(const PlayerLook& look, PlayerAction& action) {
                                .underruns = look.underruns,
                                .release_ends_ns = t.release_ends_ns,
                                .woke_late_ns = look.woke_late_ns,
-                               .real_time = real_time_lead(look.real_time)};
+                               .real_time = real_time_lead(look.real_time),
+                               .done = {.written = look.done.written,
+                                        .written_at_ns = look.done.written_at_ns,
+                                        .stopped = look.done.stopped,
+                                        .dropped = look.done.dropped}};
   const StreamAction step = stream_->look(stream_look, t.plan);
+  if (step.idle) {
+    // Waiting for tones.
+    if (step.heard) change.heard = true;
+    return;
+  }
   stats_.underruns = look.underruns;
   if (step.device == DeviceStep::leave) {
     leave(step.leave_reason, t.now_ns, action);

@@ -2,9 +2,11 @@
 // The player's decisions over one device's streams: what one look sees (the time, M's
 // clock, the device's room and delay, the timeline's state and a copy of the plan) in,
 // what to do out (how much to render and write within which limits, whether to stop,
-// drop or leave the device, when to look again, M's rate correction). It keeps the
-// stream's state and renders the sound, but calls nothing; PlayerCore runs it while the
-// player has a device.
+// drop or leave the device, when to look again, M's rate correction). What the thread
+// did since the last look (written, stopped, dropped) comes in with the look. It calls
+// nothing; PlayerCore runs it while the player has a device. It combines two parts: the
+// mapping of M onto the stream's samples (StreamMapping) and the watch over the device
+// (DeviceWatch, which holds the stream's phase: idle, begun, written, reporting, heard).
 //
 // The rules:
 // - A stream maps M to its samples once, when it begins: its first tone is preceded by
@@ -21,13 +23,17 @@
 //   (RateLock), to see real stalls, and to notice a lasting offset, which is taken up in
 //   the next silence, never inside a tone.
 // - Sound is lost only when the device reports an underrun, or its heard position stands
-//   still for lost_ns while samples wait, or it refuses samples that long: the stream
-//   then starts again where M is. A device standing still for leave_ns is left.
+//   still for lost_ns while samples wait, or it refuses samples that long (before the
+//   stream is first heard, leave_ns): the stream then starts again where M is. A device
+//   no stream has been heard on for leave_ns is left.
+// - Written in pieces of a quarter period at least (less only of a tone's end that is
+//   all the plan holds); silence to an unpaced device in half periods.
 // - silence_tones cuts the plan at M (ToneSchedule::cut_at): what the device holds up to
 //   M is heard whole, and the cut lags by the write-ahead at most.
 // - After quiet_stop_ns with nothing to play, a stream is stopped (what it holds then is
-//   silence); one on a device that takes samples faster than real time runs on, so a
-//   file it writes holds every silence.
+//   silence); one on a device that takes samples faster than real time (told by its
+//   plugins, or a stream that reports no delay after its start-up) runs on, so a file it
+//   writes holds every silence.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +43,8 @@
 
 #include "sound/device/pcm_output.h"
 #include "sound/player/adaptive_lead.h"
-#include "sound/player/rate_lock.h"
+#include "sound/player/device_watch.h"
+#include "sound/player/stream_mapping.h"
 #include "sound/render/tone_stream.h"
 #include "sound/timeline/model_clock.h"
 #include "sound/timeline/tone_plan.h"
@@ -72,16 +79,15 @@ struct PlayerTimes {
   std::int64_t ordinary_lead_in_ns = ordinary_stream_lead_in_ns;
 };
 
-// What the player knows of the device from its opening.
-struct DeviceSetup {
-  int rate_hz = 48000;
-  std::size_t period_frames = 960;
-  std::size_t buffer_frames = 3840;
-  // Takes samples faster than real time (ALSA's null or file plugin in its chain).
-  bool unpaced = false;
+// What the thread did since the last look.
+struct StreamDone {
+  std::size_t written = 0;  // frames written, at written_at_ns
+  std::int64_t written_at_ns = 0;
+  bool stopped = false;  // the stream was stopped (quiet)
+  bool dropped = false;  // the stream was dropped (sound lost): it starts again
 };
 
-// One look at the device and the timeline.
+// One look at the device and the timeline, and what the thread did since the last.
 struct StreamLook {
   std::int64_t now_ns = 0;
   ModelClock clock{48000, 0};  // M's clock as it stands
@@ -99,6 +105,7 @@ struct StreamLook {
   // real-time priority (or still asks for it): for the lead-in.
   std::int64_t woke_late_ns = 0;
   bool real_time = true;
+  StreamDone done;  // what the thread did since the last look, taken in first
 };
 
 // The device's levels just after `frames` were written to it, as far as the player knows
@@ -121,16 +128,8 @@ struct StreamAction {
   double correction = 0;         // M's rate correction
   double forget_before = 0;      // the plan's tones ending by then are done with
   std::string leave_reason;
-};
-
-// What the core has seen, for the notice and the stats.
-struct StreamCounts {
-  std::uint64_t starts = 0;                   // streams begun
-  std::uint64_t lost_sound = 0;               // times sound was lost and the stream started again
-  std::int64_t lost_ns = 0;                   // how long sound was lost in all (ended losses)
-  std::optional<std::int64_t> lost_since_ns;  // a loss under way since then
-  std::int64_t lead_frames = 0;               // the last stream's measured lead, 0 before
-  std::uint64_t late_joins = 0;  // joined tones written after the device had played past
+  // No stream and nothing planned: nothing else here holds but `heard`.
+  bool idle = false;
 };
 
 class StreamCore {
@@ -139,41 +138,43 @@ class StreamCore {
   // (on a device just opened again mid-run, only a tone that begins about now does).
   StreamCore(DeviceSetup setup, PlayerTimes times, std::int64_t late_start_ns);
 
+  // Takes in what the thread did (look.done), then decides.
   StreamAction look(const StreamLook& look, const TonePlan& plan);
   // Renders the frames that look() asked to write (at most its write_frames, within its
   // limits).
   std::size_t render(float* out, std::size_t frames, const TonePlan& plan,
                      ToneStream::Limits limits);
-  // The thread wrote `frames`, stopped the stream or dropped the device.
-  void written(std::size_t frames, std::int64_t now_ns);
-  void stopped();
-  void dropped(const StreamLook& look, const TonePlan& plan);
 
-  bool running() const { return running_; }
-  const StreamCounts& counts() const { return counts_; }
+  StreamPhase phase() const { return watch_.phase(); }
+  bool running() const { return phase() != StreamPhase::idle; }
+  const StreamCounts& counts() const { return watch_.counts(); }
   std::int64_t write_ahead_frames() const { return write_ahead_; }
   // The lead-in of the stream now, and the most any stream had.
-  std::int64_t lead_in_frames() const { return lead_in_; }
+  std::int64_t lead_in_frames() const { return mapping_.lead_in_frames(); }
   std::int64_t lead_in_ns() const;
   std::int64_t most_lead_in_ns() const { return most_lead_in_ns_; }
 
  private:
+  void take_in(const StreamDone& done, std::int64_t now_ns, double m, const TonePlan& plan);
+  void see_silence(const StreamLook& look, const TonePlan& plan, double m);
   bool begin(const StreamLook& look, const TonePlan& plan, StreamAction& action);
   void start_stream(std::int64_t now_ns);
   void restart_at(std::int64_t now_ns, double m, const TonePlan& plan);
-  void cut_at(double cut, const TonePlan& plan);
-  void take_back_cut_shift(const StreamLook& look, const TonePlan& plan, double m);
-  void follow(const StreamLook& look, double m);
-  bool lost(const StreamLook& look, bool wants_room, StreamAction& action);
   void take_up_offset(const TonePlan& plan, double m);
-  std::int64_t take_lead(std::int64_t now_ns);
+  void take_back_cut_shift(const StreamLook& look, const TonePlan& plan, double m);
+  std::size_t frames_to_write(const TonePlan& plan, double m, std::size_t renderable,
+                              std::size_t room) const;
+  bool lost(const StreamLook& look, bool wants_room, StreamAction& action);
+  void write(const StreamLook& look, const TonePlan& plan, ToneStream::Limits limits,
+             std::size_t renderable, std::size_t frames, StreamAction& action);
+  void take_lead(std::int64_t now_ns);
   void take_up_lead(const StreamLook& look, const TonePlan& plan, double m);
   void watch_lead(const StreamLook& look);
   bool all_heard(const StreamLook& look, const TonePlan& plan) const;
-  bool unpaced(std::int64_t now_ns) const;
   std::size_t silence_piece(std::int64_t now_ns) const;
   std::int64_t next_look(const StreamLook& look, const TonePlan& plan, std::size_t frames,
                          std::size_t renderable, bool heard) const;
+  std::int64_t heard_end_frame() const;
   double to_model(std::int64_t frames) const { return static_cast<double>(frames) / ratio_; }
   std::int64_t frames_of(std::int64_t ns) const;
   std::int64_t ns_of(std::int64_t frames) const;
@@ -184,32 +185,12 @@ class StreamCore {
   double ratio_;  // device samples per model sample
   std::int64_t write_ahead_;
   AdaptiveLead lead_;
-  std::int64_t lead_in_;  // the lead-in of the stream now, in frames
   std::int64_t most_lead_in_ns_ = 0;
-  ToneStream stream_;
-  RateLock rate_lock_;
-  StreamCounts counts_;
-
-  bool running_ = false;
-  std::int64_t origin_ = 0;     // the stream index of the device's first sample
-  std::int64_t cut_shift_ = 0;  // frames the stream runs behind M since cuts
-  std::int64_t written_ = 0;    // frames written to this stream
-  std::int64_t heard_ = 0;      // frames of it heard
-  std::int64_t taken_ = 0;      // frames of it the device has taken from its buffer
-  std::optional<std::int64_t> taken_moved_ns_;
-  bool heard_moved_ = false;                // the heard position has moved in this stream
-  bool reported_delay_ = false;             // the stream has reported a delay
-  std::int64_t first_report_ns_ = 0;        // its first report of a delay
-  std::optional<std::int64_t> started_ns_;  // its first write
-  std::int64_t moved_ns_ = 0;               // the heard position last moved (or the stream began)
-  std::int64_t device_moved_ns_ = 0;        // ...and the same across the streams of the device
-  std::optional<std::int64_t> refused_since_ns_;
+  StreamMapping mapping_;
+  DeviceWatch watch_;
   std::int64_t quiet_since_ns_ = 0;
-  std::int64_t resting_since_ns_ = 0;  // nothing to play in the stream or the timeline
-  std::uint64_t silence_seen_ = 0;
-  std::uint64_t underruns_seen_ = 0;
-  std::int64_t join_seen_ = -1;  // the last join counted
-  bool first_look_ = true;
+  std::optional<std::uint64_t> silence_seen_;  // none before the first look
+  std::int64_t join_seen_ = -1;                // the last join counted
 };
 
 }  // namespace zolt

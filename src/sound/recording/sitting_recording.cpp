@@ -23,7 +23,7 @@ SittingRecording::SittingRecording(ToneControl& control, std::unique_ptr<WavFile
       file_(std::move(file)),
       stream_(model_rate_hz, model_rate_hz),
       rendered_(render_frames) {
-  control_.set_plan_observer(this);
+  control_.keep_plan_changes(true);
 }
 
 SittingRecording::~SittingRecording() {
@@ -45,43 +45,27 @@ void SittingRecording::run() {
   }
 }
 
-void SittingRecording::planned(const PlannedTone& tone) {
-  plan_.tones.push_back(tone);
-}
-
-void SittingRecording::run_ended(std::uint64_t serial) {
-  for (PlannedTone& tone : plan_.tones)
-    if (tone.serial == serial) tone.ends_run = true;
-}
-
-void SittingRecording::cut(double m) {
-  plan_.cut_at(m);
-}
-
 void SittingRecording::write_up_to_now() {
   if (failed()) return;
-  TonePlan plan;
-  double m = 0;
-  {
-    std::lock_guard lock(control_.mutex());
-    m = control_.advance(control_.now_ns());
-    plan = plan_;
-  }
+  control_.follow(control_.now_ns(), look_);
+  for (const PlanChange& change : look_.plan_changes) plan_.apply(change);
   try {
-    render_to(plan, m);
+    render_to(look_.m);
     flush_written();
   } catch (const std::exception& e) {
     fail(e.what());
+    // Nothing more is written: the timeline need keep nothing for it.
+    control_.keep_plan_changes(false);
   }
   // The tones the stream is done with: whatever follows them is known by now.
-  std::lock_guard lock(control_.mutex());
   std::vector<PlannedTone>& tones = plan_.tones;
   const double done = stream_.done_with();
   tones.erase(tones.begin(), std::find_if(tones.begin(), tones.end(),
                                           [done](const PlannedTone& t) { return t.end > done; }));
 }
 
-void SittingRecording::render_to(const TonePlan& plan, double m) {
+void SittingRecording::render_to(double m) {
+  const TonePlan& plan = plan_;
   if (!begun_) {
     if (plan.empty()) return;
     // The file begins where the first tone's first band-limited step begins to sound.
@@ -98,7 +82,8 @@ void SittingRecording::render_to(const TonePlan& plan, double m) {
 }
 
 // After the last tone's end (at most 2 * latency() + 1 samples): its last step's tail.
-void SittingRecording::render_tail(const TonePlan& plan) {
+void SittingRecording::render_tail() {
+  const TonePlan& plan = plan_;
   if (!begun_) return;
   for (std::int64_t left = 4 * stream_.latency() + 4; left > 0 && !stream_.quiet(); --left) {
     const auto one_more = static_cast<double>(stream_.position() + 1);
@@ -143,10 +128,10 @@ void SittingRecording::finish() {
   if (writer_.joinable()) writer_.join();
   write_up_to_now();
   // Nothing changes the plan from here on.
-  control_.set_plan_observer(nullptr);
+  control_.keep_plan_changes(false);
   if (!failed()) {
     try {
-      render_tail(plan_);
+      render_tail();
       flush_written();
       file_->write_out();
     } catch (const std::exception& e) {

@@ -5,13 +5,14 @@
 // from what the device was given. So the file holds the sound exactly as the model timed
 // it, whatever the device did (or with no device at all).
 //
-// It keeps a plan of its own, told of every change of the timeline's plan under
-// ToneControl's lock (ToneControl::PlanObserver), and a writer thread of its own that
-// wakes every 75 ms, copies that plan under the lock and renders it outside the lock up
-// to M. Silence is only counted, and written once a sound follows it: no silence is
-// written before the first tone or after the last one, and a long wait at the menu costs
-// nothing until it ends. The file is readable at every moment (WavFile, which writes what
-// it is given out at most every half second).
+// It follows the timeline's plan (ToneControl::follow): ToneControl keeps every change of
+// the plan until the recording takes them, and the recording makes them to a plan of its
+// own, which no player forgets. A writer thread of its own wakes every 75 ms, takes the
+// changes and M in one snapshot and renders its plan outside the lock up to M. Silence is
+// only counted, and written once a sound follows it: no silence is written before the
+// first tone or after the last one, and a long wait at the menu costs nothing until it
+// ends. The file is readable at every moment (WavFile, which writes what it is given out
+// at most every half second).
 
 #include <condition_variable>
 #include <cstdint>
@@ -28,12 +29,12 @@
 
 namespace zolt {
 
-class SittingRecording : private ToneControl::PlanObserver {
+class SittingRecording {
  public:
   // Follows `control` into `file` from now on.
   SittingRecording(ToneControl& control, std::unique_ptr<WavFile> file);
   // Finishes the file.
-  ~SittingRecording() override;
+  ~SittingRecording();
   SittingRecording(const SittingRecording&) = delete;
   SittingRecording& operator=(const SittingRecording&) = delete;
 
@@ -51,14 +52,10 @@ class SittingRecording : private ToneControl::PlanObserver {
   std::string closing_notice() const;
 
  private:
-  void planned(const PlannedTone& tone) override;
-  void run_ended(std::uint64_t serial) override;
-  void cut(double m) override;
-
   void run();
-  // Renders `plan` up to M = `m`; at the end, also every step's tail after it.
-  void render_to(const TonePlan& plan, double m);
-  void render_tail(const TonePlan& plan);
+  // Renders the plan up to M = `m`; at the end, also every step's tail after it.
+  void render_to(double m);
+  void render_tail();
   void take(const float* samples, std::size_t count);
   void flush_written();
   // Keeps the first failure; the recording stops.
@@ -67,10 +64,10 @@ class SittingRecording : private ToneControl::PlanObserver {
 
   ToneControl& control_;
   std::unique_ptr<WavFile> file_;
-  // Guarded by control_'s lock: the plan as the timeline has told it.
-  TonePlan plan_;
 
   // The writer's own (the writer thread, or finish() after it has stopped).
+  ToneSnapshot look_;  // the last snapshot, kept for its memory
+  TonePlan plan_;      // the timeline's plan with every change it has taken
   ToneStream stream_;
   bool begun_ = false;
   std::int64_t silence_held_ = 0;  // samples of silence not yet written

@@ -50,13 +50,32 @@ struct Kernel {
 
 }  // namespace
 
+namespace {
+
+struct MadeTables {
+  std::mutex mutex;
+  std::map<int, std::shared_ptr<const BlepTable>> tables;
+};
+
+// Never destroyed: a player thread still at work while the process ends (held in a call
+// by a stopped sound server) may make a renderer after the static destructors ran.
+MadeTables& made_tables() {
+  static auto& made = *new MadeTables;
+  return made;
+}
+
+}  // namespace
+
+bool BlepTable::made_for(int rate_hz) {
+  MadeTables& made = made_tables();
+  std::lock_guard lock(made.mutex);
+  return made.tables.contains(rate_hz);
+}
+
 std::shared_ptr<const BlepTable> BlepTable::for_rate(int rate_hz) {
-  // Never destroyed: a player thread still at work while the process ends (held in a
-  // call by a stopped sound server) may make a renderer after the static destructors ran.
-  static auto& mutex = *new std::mutex;
-  static auto& tables = *new std::map<int, std::shared_ptr<const BlepTable>>;
-  std::lock_guard lock(mutex);
-  auto& table = tables[rate_hz];
+  MadeTables& made = made_tables();
+  std::lock_guard lock(made.mutex);
+  auto& table = made.tables[rate_hz];
   if (!table) table = std::make_shared<const BlepTable>(rate_hz);
   return table;
 }

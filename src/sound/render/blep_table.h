@@ -17,6 +17,8 @@ class BlepTable {
  public:
   // The table for `rate_hz`, made once per rate and shared (making one takes a moment).
   static std::shared_ptr<const BlepTable> for_rate(int rate_hz);
+  // Whether the table for `rate_hz` has been made (for_rate will not compute).
+  static bool made_for(int rate_hz);
 
   // The step for a stream of `rate_hz`: flat to 20 kHz (or 0.4535 of the rate, when
   // that is lower) and at least 100 dB down from half the rate on.

@@ -35,13 +35,28 @@ ToneControl::ToneControl(std::function<void()> wake_player, std::function<void()
 
 void ToneControl::snapshot(std::int64_t now_ns, ToneSnapshot& into) {
   std::lock_guard lock(mutex_);
+  look_at(now_ns, into);
+  into.plan.tones.assign(schedule_.plan().tones.begin(), schedule_.plan().tones.end());
+  into.plan_changes.clear();
+}
+
+void ToneControl::follow(std::int64_t now_ns, ToneSnapshot& into) {
+  std::lock_guard lock(mutex_);
+  look_at(now_ns, into);
+  into.plan.tones.clear();
+  // The follower's vector is the next one kept, so that neither allocates again.
+  into.plan_changes.clear();
+  std::swap(into.plan_changes, plan_changes_);
+}
+
+void ToneControl::look_at(std::int64_t now_ns, ToneSnapshot& into) {
   into.now_ns = now_ns;
   into.m = advance(now_ns);
   into.clock = model_clock_;
-  into.tone_active = schedule_.timeline().tone_active();
+  into.counts = schedule_.timeline();
+  into.tone_active = into.counts.tone_active();
   into.silence_count = silence_count_;
   into.last_cut = last_cut_;
-  into.plan.tones.assign(schedule_.plan().tones.begin(), schedule_.plan().tones.end());
   into.release_ends_ns.reset();
   if (release_at_ && into.m > *release_at_)
     into.release_ends_ns = model_clock_.time_of(*release_at_ + release_bound_model(), now_ns);
@@ -72,7 +87,7 @@ void ToneControl::apply(const TimelineChange& change, std::int64_t now_ns) {
 double ToneControl::advance(std::int64_t now_ns) {
   const double m = model_clock_.at(now_ns);
   if (schedule_.advance_to(schedule_limit(m))) clock_->notify_all(changed_);
-  tell_run_end();
+  keep_run_end();
   return m;
 }
 
@@ -83,11 +98,15 @@ double ToneControl::schedule_limit(double m) {
   return m;
 }
 
-void ToneControl::tell_run_end() {
+void ToneControl::keep(const PlanChange& change) {
+  if (keeping_changes_) plan_changes_.push_back(change);
+}
+
+void ToneControl::keep_run_end() {
   const std::uint64_t ended = schedule_.last_run_end();
-  if (ended == run_end_told_) return;
-  run_end_told_ = ended;
-  if (plan_observer_ != nullptr) plan_observer_->run_ended(ended);
+  if (ended == run_end_kept_) return;
+  run_end_kept_ = ended;
+  keep(PlanChange::run_ended_with(ended));
 }
 
 std::optional<std::int64_t> ToneControl::wait_for(
@@ -137,11 +156,10 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
                         .length_periods = length_in_periods(plan.n)};
   const double previous_end = schedule_.last_end();
   const bool starts_run = schedule_.append(entry, m);
-  if (plan_observer_ != nullptr) {
-    // A run that ended at M ended before this tone was queued.
-    tell_run_end();
-    plan_observer_->planned(schedule_.plan().tones.back());
-  }
+  const PlannedTone& tone = schedule_.plan().tones.back();
+  // A run that ended at M ended before this tone was queued.
+  keep_run_end();
+  keep(PlanChange::planned_tone(tone));
   // A tone that has to wait for the device to open starts its count with the sound.
   if (starts_run && output_ == SoundOutput::opening) model_clock_.hold(now);
   heard_ = false;
@@ -149,8 +167,11 @@ void ToneControl::play_tone(std::int16_t frequency_hz, float duration_ticks) {
     // A released caller queues where it was released, in M and on the clock.
     const std::int64_t at_ns =
         now - std::llround((now_m - m) * 1e9 / (model_rate_hz * (1 + model_clock_.correction())));
-    queue_observer_(
-        {.at = m, .previous_end = previous_end, .starts_run = starts_run, .at_ns = at_ns});
+    queue_observer_({.at = m,
+                     .previous_end = previous_end,
+                     .starts_run = starts_run,
+                     .at_ns = at_ns,
+                     .tone = tone});
   }
 }
 
@@ -171,7 +192,7 @@ void ToneControl::silence_tones() {
     // What sounded up to M has been played; the rest is taken back.
     last_cut_ = advance(now);
     schedule_.cut_at(last_cut_);
-    if (plan_observer_ != nullptr) plan_observer_->cut(last_cut_);
+    keep(PlanChange::cut_at(last_cut_));
     // Nothing is left to wait for the device for: M goes on.
     if (model_clock_.held()) model_clock_.run_from(now);
     ++silence_count_;
@@ -191,10 +212,12 @@ void ToneControl::set_release_observer(std::function<void(std::int64_t)> observe
   release_observer_ = std::move(observer);
 }
 
-void ToneControl::set_plan_observer(PlanObserver* observer) {
+void ToneControl::keep_plan_changes(bool keep) {
   std::lock_guard lock(mutex_);
-  plan_observer_ = observer;
-  run_end_told_ = schedule_.last_run_end();
+  keeping_changes_ = keep;
+  plan_changes_.clear();
+  if (!keep) plan_changes_.shrink_to_fit();
+  run_end_kept_ = schedule_.last_run_end();
 }
 
 }  // namespace zolt

@@ -14,10 +14,12 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "sound/timeline/model_clock.h"
 #include "sound/timeline/tone_plan.h"
 #include "sound/timeline/tone_schedule.h"
+#include "sound/timeline/tone_timeline.h"
 
 namespace zolt {
 
@@ -26,7 +28,8 @@ namespace zolt {
 // device's first samples are written), or a device.
 enum class SoundOutput { none, opening, ready };
 
-// The timeline as one look of the player sees it, taken under the lock at one time.
+// The timeline as one look of the player (or of the plan's follower) sees it, taken under
+// the lock at one time.
 struct ToneSnapshot {
   std::int64_t now_ns = 0;
   ModelClock clock{model_rate_hz, 0};  // M's clock as it stands
@@ -38,6 +41,10 @@ struct ToneSnapshot {
   // While a caller that the wait released may still queue its tone at the release (M
   // has passed it): when that time ends.
   std::optional<std::int64_t> release_ends_ns;
+  ToneTimeline counts;  // the handler's counts at M (tone_active above is theirs)
+  // The follower's alone (ToneControl::follow): every change of the plan since its last
+  // snapshot, oldest first, in place of the plan's copy.
+  std::vector<PlanChange> plan_changes;
 };
 
 // What the player changes of the timeline after a look.
@@ -80,19 +87,7 @@ class ToneControl {
     double previous_end = 0;  // where the tone queued before it ends
     bool starts_run = false;  // the device was off: the tone starts at `at`
     std::int64_t at_ns = 0;   // the clock's time then (a released caller's: its release's)
-  };
-
-  // What the plan of the sound goes through, told under the lock as it happens, in order:
-  // a recording of the sitting keeps a plan of its own from it.
-  class PlanObserver {
-   public:
-    virtual ~PlanObserver() = default;
-    // A tone queued, as the schedule laid it out.
-    virtual void planned(const PlannedTone& tone) = 0;
-    // The device went off by itself at the end of the tone of `serial`.
-    virtual void run_ended(std::uint64_t serial) = 0;
-    // silence_tones at M = `m` (ToneSchedule::cut_at).
-    virtual void cut(double m) = 0;
+    PlannedTone tone;         // the tone as the schedule laid it out
   };
 
   // `wake_player` is called (without the lock) when the player should look again;
@@ -112,23 +107,22 @@ class ToneControl {
   // Applies what the player changes, at `now_ns`.
   void apply(const TimelineChange& change, std::int64_t now_ns);
 
-  // --- Views for the recording and tests: call with a lock on mutex() held. ---
-  std::mutex& mutex() { return mutex_; }
-  const ToneSchedule& schedule() const { return schedule_; }
-  const ModelClock& model_clock() const { return model_clock_; }
-  // M at `now_ns`, with the counts advanced to it; waiters whose counts changed are
-  // released.
-  double advance(std::int64_t now_ns);
-  // The plan's tones that end by `position` are done with.
-  void forget_before(double position) { schedule_.forget_before(position); }
+  // --- The plan's follower (a recording of the sitting), which keeps a plan of its own
+  // that no player forgets; each takes the lock. ---
+  // From now on the plan's changes are kept until the follower takes them (false: no
+  // longer, and those kept are dropped). One follower at a time.
+  void keep_plan_changes(bool keep);
+  // The timeline at `now_ns` as snapshot() has it, but with the plan's changes kept since
+  // the last follow() moved into `into.plan_changes` and no copy of the plan.
+  void follow(std::int64_t now_ns, ToneSnapshot& into);
+
+  // --- For tests and benchmarks. ---
   // Called under the lock each time a tone is queued (null: nothing).
   void set_queue_observer(std::function<void(const Queued&)> observer);
   // Called without the lock between the release of a caller that play_tone's wait held
   // and the queueing of its tone, with the clock's time of the release (null: nothing):
   // a test's stand-in for a host that wakes the caller late.
   void set_release_observer(std::function<void(std::int64_t released_ns)> observer);
-  // Tells `observer` of the plan's changes from now on (null: no one). Takes the lock.
-  void set_plan_observer(PlanObserver* observer);
 
  private:
   // Returns the time the caller was to be released when `counts_done` held it, or
@@ -139,8 +133,15 @@ class ToneControl {
                                        bool releases_caller = false);
   // Where the schedule may advance to at M = `m`: no further than a pending release.
   double schedule_limit(double m);
-  // Tells the plan's observer of a run the handler has ended since it was last told.
-  void tell_run_end();
+  // M at `now_ns`, with the counts advanced to it; waiters whose counts changed are
+  // released. Lock held.
+  double advance(std::int64_t now_ns);
+  // The snapshot's fields but the plan's (lock held).
+  void look_at(std::int64_t now_ns, ToneSnapshot& into);
+  // Keeps `change` for the follower, if there is one.
+  void keep(const PlanChange& change);
+  // Keeps for the follower a run the handler has ended since it was last kept.
+  void keep_run_end();
 
   std::function<void()> wake_player_;
   std::function<void()> ring_bell_;
@@ -158,8 +159,10 @@ class ToneControl {
   // The M at which play_tone's wait releases its caller, from when the caller sleeps for
   // it until it queues (or comes later than released_caller_bound_ns).
   std::optional<double> release_at_;
-  PlanObserver* plan_observer_ = nullptr;
-  std::uint64_t run_end_told_ = 0;
+  // The plan's changes the follower has not taken yet, while it follows.
+  bool keeping_changes_ = false;
+  std::vector<PlanChange> plan_changes_;
+  std::uint64_t run_end_kept_ = 0;
 };
 
 }  // namespace zolt

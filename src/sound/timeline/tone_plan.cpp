@@ -23,4 +23,19 @@ void TonePlan::cut_at(double m) {
   }
 }
 
+void TonePlan::apply(const PlanChange& change) {
+  switch (change.kind) {
+    case PlanChange::Kind::planned:
+      tones.push_back(change.tone);
+      return;
+    case PlanChange::Kind::run_ended:
+      for (PlannedTone& tone : tones)
+        if (tone.serial == change.tone.serial) tone.ends_run = true;
+      return;
+    case PlanChange::Kind::cut:
+      cut_at(change.m);
+      return;
+  }
+}
+
 }  // namespace zolt

@@ -30,9 +30,8 @@ struct RecordedSitting {
   TonePlan expected;
 
   RecordedSitting() {
-    h.control().set_queue_observer([this](const ToneControl::Queued&) {
-      expected.tones.push_back(h.control().schedule().plan().tones.back());
-    });
+    h.control().set_queue_observer(
+        [this](const ToneControl::Queued& queued) { expected.tones.push_back(queued.tone); });
   }
   // The writer's step, as its thread takes it: the file is whole after every one.
   void write() {
@@ -57,6 +56,25 @@ struct RecordedSitting {
     write();
   }
 };
+
+// Sample for sample what a device would have played, converted by the same dither, from
+// the first tone's start to the last one's sounded end, and nothing after it.
+void expect_what_was_played(RecordedSitting& s, const testing::WavSound& sound) {
+  const std::vector<float>& played = s.h.samples();
+  const auto first = static_cast<std::size_t>(std::floor(s.expected.tones.at(0).start));
+  ASSERT_GE(played.size(), first + sound.samples.size());
+  std::vector<std::int16_t> expected(played.size() - first);
+  Pcm16Dither dither;
+  dither.convert(played.data() + first, expected.size(), expected.data());
+  for (std::size_t j = 0; j < expected.size(); ++j) {
+    const std::int16_t got = j < sound.samples.size()
+                                 ? static_cast<std::int16_t>(std::lround(sound.samples[j] * 32768))
+                                 : std::int16_t{0};
+    ASSERT_EQ(got, expected[j]) << "sample " << j << " of " << sound.samples.size();
+  }
+  ASSERT_FALSE(sound.samples.empty());
+  EXPECT_NE(sound.samples.back(), 0.0f) << "silence after the last tone";
+}
 
 TEST(SittingRecording, TheFileHoldsTheSittingAsTheModelsTimeHasIt) {
   RecordedSitting s;
@@ -105,22 +123,37 @@ TEST(SittingRecording, TheFileHoldsTheSittingAsTheModelsTimeHasIt) {
   EXPECT_NEAR(planned[2].start, sweep_at, 1.0);
   EXPECT_NEAR(planned[7].end - planned[7].start, 0.5 * 48000, 1.0);
 
-  // Sample for sample what a device would have played, converted by the same dither,
-  // from the first tone's start to the last one's sounded end, and nothing after it.
-  const std::vector<float>& played = s.h.samples();
-  const auto first = static_cast<std::size_t>(std::floor(planned[0].start));
-  ASSERT_GE(played.size(), first + sound.samples.size());
-  std::vector<std::int16_t> expected(played.size() - first);
-  Pcm16Dither dither;
-  dither.convert(played.data() + first, expected.size(), expected.data());
-  for (std::size_t j = 0; j < expected.size(); ++j) {
-    const std::int16_t got = j < sound.samples.size()
-                                 ? static_cast<std::int16_t>(std::lround(sound.samples[j] * 32768))
-                                 : std::int16_t{0};
-    ASSERT_EQ(got, expected[j]) << "sample " << j << " of " << sound.samples.size();
-  }
-  ASSERT_FALSE(sound.samples.empty());
-  EXPECT_NE(sound.samples.back(), 0.0f) << "silence after the last tone";
+  expect_what_was_played(s, sound);
+}
+
+// The harness plays as the player does, and forgets each tone once it is done with it;
+// the recording copies nothing until the end, long after.
+TEST(SittingRecording, KeepsEveryToneThePlayerForgetsWithItsRunsEndAndItsCut) {
+  RecordedSitting s;
+  s.h.play_tone(440, 3.6f);
+  s.h.pause(0.5);  // the device goes off by itself at the tone's end
+  s.h.play_tone(880, 18);
+  s.h.pause(0.3);
+  s.h.silence_tones();
+  s.h.pause(0.2);
+  ToneSnapshot player;
+  s.h.control().snapshot(s.h.control().now_ns(), player);
+  ASSERT_EQ(s.expected.tones.size(), 2u);
+  s.expected.cut_at(player.last_cut);
+  ASSERT_TRUE(player.plan.empty()) << "the player has forgotten both tones";
+  s.write();
+  s.recording.finish();
+  s.h.pause(0.1);
+
+  const testing::WavSound sound = testing::read_wav(s.path);
+  const std::vector<MeasuredTone> tones = testing::measure_tones(sound.samples, 48000);
+  ASSERT_EQ(tones.size(), 2u);
+  const std::vector<PlannedTone>& planned = s.expected.tones;
+  EXPECT_NEAR(tones[0].length_seconds * 48000, planned[0].end - planned[0].start, 0.5);
+  EXPECT_NEAR(tones[1].length_seconds * 48000, 0.3 * 48000, 1.0) << "cut where \"/\" came";
+  EXPECT_NEAR((tones[1].start_seconds - tones[0].start_seconds) * 48000,
+              planned[1].start - planned[0].start, 0.5);
+  expect_what_was_played(s, sound);
 }
 
 TEST(SittingRecording, ASittingWithoutTonesIsAnEmptyFile) {

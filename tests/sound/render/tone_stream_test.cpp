@@ -63,7 +63,6 @@ TEST(ToneStream, EachRequestQueuesItsLengthOrNothing) {
     EXPECT_EQ(error_of(h, c.frequency, c.ticks), c.error);
     EXPECT_EQ(h.position(), 0) << "an idle device never waits";
     // The run's first fast period takes the tone from the queue at once.
-    std::lock_guard lock(h.control().mutex());
     const ToneTimeline& t = h.timeline();
     EXPECT_EQ(t.tone_active(), c.periods > 0);
     EXPECT_EQ(t.waiting_count(), 0);
@@ -96,11 +95,8 @@ TEST(ToneStream, ARefusedFrequencyWaitsFirstAndLeavesTheToneToPlayOut) {
     h.pause(0.5);
     EXPECT_EQ(error_of(h, bad, 18), error::illegal_function_call);
     EXPECT_EQ(h.position(), just_after(593));
-    {
-      std::lock_guard lock(h.control().mutex());
-      EXPECT_EQ(h.timeline().waiting_count(), 0);
-      EXPECT_TRUE(h.timeline().tone_active());
-    }
+    EXPECT_EQ(h.timeline().waiting_count(), 0);
+    EXPECT_TRUE(h.timeline().tone_active());
     h.finish();
     const auto tones = testing::measure_tones(h.samples(), 48000);
     ASSERT_EQ(tones.size(), 1u);
@@ -208,7 +204,6 @@ TEST(ToneStream, BeepRingsAfterTheLastQueuedTone) {
   h.beep();
   ASSERT_EQ(h.bells().size(), 2u);
   EXPECT_GE(h.bells()[1], testing::fast_period_sample(2 * 594, 48000));
-  std::lock_guard lock(h.control().mutex());
   EXPECT_FALSE(h.timeline().tone_active());
 }
 
@@ -226,11 +221,8 @@ TEST(ToneStream, SilenceCutsTheToneOffAtOnce) {
     // The wave stops at M with a band-limited step: its tail has died away by then.
     const std::int64_t cut_at = h.position() + 2 * h.latency();
     h.pause(0.25);
-    {
-      std::lock_guard lock(h.control().mutex());
-      EXPECT_FALSE(h.timeline().tone_active());
-      EXPECT_EQ(h.timeline().waiting_count(), 0);
-    }
+    EXPECT_FALSE(h.timeline().tone_active());
+    EXPECT_EQ(h.timeline().waiting_count(), 0);
     for (std::int64_t i = cut_at; i < h.position(); ++i)
       ASSERT_EQ(h.samples()[static_cast<std::size_t>(i)], 0.0f) << "sample " << i;
     h.play_tone(1000, 1);  // the device starts afresh, without waiting
