@@ -24,16 +24,11 @@ void tell(const std::string& notice) {
   if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
 }
 
-// How long a named device is waited for before the terminal is taken: longer than any
-// sound server takes to open a stream, short enough for a start. A device slower than
-// that is taken by the player once it opens, as a device opened in the background is.
-constexpr std::int64_t named_device_wait_ns = 2'500'000'000;
-
 // The opener of the device the user named, whose open has begun; null when it failed
 // (said on standard error).
 TonePlayer::OpenDevice open_named_device(const ProgramAssembly& assembly) {
   const DeviceOpenedAhead ahead(assembly.open_device);
-  if (!ahead.wait(named_device_wait_ns) || !ahead.failure()) return ahead.opener();
+  if (!ahead.wait(opened_ahead_wait_ns) || !ahead.failure()) return ahead.opener();
   std::string reason;
   try {
     std::rethrow_exception(ahead.failure());

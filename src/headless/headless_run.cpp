@@ -23,6 +23,7 @@
 #include "runs/range_sweep.h"
 #include "sets/set_viewer.h"
 #include "shell/main_menu.h"
+#include "sound/device/device_opened_ahead.h"
 #include "sound/recording/wav_file.h"
 #include "sound/render_tone_device.h"
 #include "sound/sound_card_tone_device.h"
@@ -203,8 +204,14 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
     return play_on(render, render.clock(), StoppableDayClock::Sleeps::on_the_clock, request, stop,
                    silencer);
   }
+  // The device is opened before the run, as the device named with -D is before the screen:
+  // a run has no menu before its first tone, which would otherwise wait for the opening
+  // with the model's time standing while the run's pauses count on the clock. A device
+  // that fails is the player's to tell, as one opened in the background.
+  const DeviceOpenedAhead ahead(setup.open_device);
+  ahead.wait(opened_ahead_wait_ns);
   // The bell belongs to a terminal, and there is none.
-  SoundCardToneDevice sound_card(setup.open_device, [] {});
+  SoundCardToneDevice sound_card(ahead.opener(), [] {});
   if (wav) sound_card.record_to(std::move(wav));
   return play_on(sound_card, system_clock, StoppableDayClock::Sleeps::waited, request, stop,
                  silencer);

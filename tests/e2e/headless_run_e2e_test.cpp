@@ -56,12 +56,13 @@ Ended run_zolt(const TempFolder& folder, const std::string& arguments,
 class HeadlessRunEndToEnd : public testing::SoundServerSuite {
  protected:
   // Plays `arguments` headless into the server and gives the tones heard, once `count`
-  // have been heard.
+  // have been heard; `environment`: more assignments for the program.
   std::vector<MeasuredTone> heard(const TempFolder& folder, const std::string& arguments,
-                                  std::size_t count) {
+                                  std::size_t count, const std::string& environment = "") {
     const std::string wav = server().folder() + "/heard.wav";
     server().start_recording(wav);
-    const Ended ended = run_zolt(folder, arguments, server().shell_assignments());
+    const Ended ended =
+        run_zolt(folder, arguments, server().shell_assignments() + " " + environment);
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(ended.out, "");
     EXPECT_EQ(ended.err, "");
@@ -130,24 +131,39 @@ TEST_P(HeadlessRunEndToEnd, AContinuousSweepIsOneGlideOfItsTones) {
   EXPECT_LT(tones[0].frequency_hz, played_hz(2009) + 1);
 }
 
+// The pauses after each tone. The device is opened before the run's first tone, so that
+// a device that takes 0.6 s to open (a busy server) takes nothing from the first pause,
+// as it did when the first tone waited for the opening with the pause's clock running.
 TEST_P(HeadlessRunEndToEnd, ASteppedSweepPausesAfterEachTone) {
-  TempFolder folder;
-  const std::vector<MeasuredTone> tones =
-      heard(folder, "--range=400:800:200:.2:.3 --minutes=.0001", 3);
-  ASSERT_EQ(tones.size(), 3u);
-  for (std::size_t k = 0; k < tones.size(); ++k) {
-    EXPECT_NEAR(tones[k].frequency_hz, played_hz(400 + 200 * static_cast<int>(k)), 0.1) << k;
-    EXPECT_NEAR(tones[k].length_seconds, tone_seconds(0.2f * 18), 0.001) << k;
+  std::vector<double> first_silences;
+  for (const int open_delay_ms : {0, 600}) {
+    SCOPED_TRACE(::testing::Message() << "the device opens in " << open_delay_ms << " ms or more");
+    TempFolder folder;
+    const std::vector<MeasuredTone> tones =
+        heard(folder, "--range=400:800:200:.2:.3 --minutes=.0001", 3,
+              "LD_PRELOAD=" + shell_quoted(ZOLT_SLOW_OPEN_SHIM) +
+                  " ZOLT_TEST_OPEN_DELAY_MS=" + std::to_string(open_delay_ms));
+    ASSERT_EQ(tones.size(), 3u);
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+      EXPECT_NEAR(tones[k].frequency_hz, played_hz(400 + 200 * static_cast<int>(k)), 0.1) << k;
+      EXPECT_NEAR(tones[k].length_seconds, tone_seconds(0.2f * 18), 0.001) << k;
+    }
+    const auto silence_before = [&tones](std::size_t k) {
+      return tones[k].start_seconds - tones[k - 1].start_seconds - tones[k - 1].length_seconds;
+    };
+    first_silences.push_back(silence_before(1));
+    // The pause of 0.3 s counts from the tone's queueing, and ends on a whole hundredth.
+    // The first tone holds the model's time until the stream's first samples are written,
+    // with the pause's clock running: its silence is shorter by that.
+    for (std::size_t k = 2; k < tones.size(); ++k) {
+      EXPECT_GT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) - 0.002) << k;
+      EXPECT_LT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) + 0.02) << k;
+    }
   }
-  // The pause of 0.3 s counts from the tone's queueing, and ends on a whole hundredth.
-  // The first tone held the model's time while the device opened, with the pause's clock
-  // running: its silence is shorter by the opening.
-  for (std::size_t k = 2; k < tones.size(); ++k) {
-    const double silence =
-        tones[k].start_seconds - tones[k - 1].start_seconds - tones[k - 1].length_seconds;
-    EXPECT_GT(silence, 0.3 - tone_seconds(0.2f * 18) - 0.002) << k;
-    EXPECT_LT(silence, 0.3 - tone_seconds(0.2f * 18) + 0.02) << k;
-  }
+  // What the first tone's start takes from its pause does not grow with the opening: a
+  // hundredth (where the first tone fell in its hundredth) and a few milliseconds.
+  ASSERT_EQ(first_silences.size(), 2u);
+  EXPECT_NEAR(first_silences[1], first_silences[0], 0.015) << "the opening took from the pause";
 }
 
 TEST_P(HeadlessRunEndToEnd, SigintSilencesTheRunLeavesTheFileWholeAndEndsByTheSignal) {

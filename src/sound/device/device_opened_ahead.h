@@ -15,6 +15,12 @@
 
 namespace zolt {
 
+// How long a device opened ahead is waited for before the program goes on: longer than
+// any sound server takes to open a stream, short enough for a start. A device slower
+// than that is taken by the player once it opens, as a device opened in the background
+// is.
+inline constexpr std::int64_t opened_ahead_wait_ns = 2'500'000'000;
+
 class DeviceOpenedAhead {
  public:
   // Opens the device or throws PcmFailure with the reason.
