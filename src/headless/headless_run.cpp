@@ -25,6 +25,7 @@
 #include "shell/main_menu.h"
 #include "sound/device/device_opened_ahead.h"
 #include "sound/recording/wav_file.h"
+#include "sound/render/blep_table.h"
 #include "sound/render_tone_device.h"
 #include "sound/sound_card_tone_device.h"
 #include "sound/system_day_clock.h"
@@ -209,6 +210,9 @@ Outcome play(const HeadlessSetup& setup, const HeadlessRequest& request, RunStop
   // with the model's time standing while the run's pauses count on the clock. A device
   // that fails is the player's to tell, as one opened in the background.
   const DeviceOpenedAhead ahead(setup.open_device);
+  // The band-limiting table (tens of milliseconds of computing) is made while the device
+  // opens: the player thread would make it at its start, holding the first tone.
+  BlepTable::for_rate(model_rate_hz);
   ahead.wait(opened_ahead_wait_ns);
   // The bell belongs to a terminal, and there is none.
   SoundCardToneDevice sound_card(ahead.opener(), [] {});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,13 @@ TEST_P(HeadlessRunEndToEnd, ASteppedSweepPausesAfterEachTone) {
       return tones[k].start_seconds - tones[k - 1].start_seconds - tones[k - 1].length_seconds;
     };
     first_silences.push_back(silence_before(1));
-    // The pause of 0.3 s counts from the tone's queueing, and ends on a whole hundredth.
-    // The first tone holds the model's time until the stream's first samples are written,
-    // with the pause's clock running: its silence is shorter by that.
+    // The pause of 0.3 s counts from the hundredth of the tone's queueing, and ends on a
+    // whole hundredth: the first may be up to a hundredth shorter, and shorter by the
+    // moment the first tone holds the model's time until the stream's first samples are
+    // written (the device open, the band-limiting table made); the next tones are queued
+    // on a whole hundredth.
+    std::printf("the first silence: %.2f ms\n", silence_before(1) * 1000);
+    EXPECT_GT(silence_before(1), 0.3 - tone_seconds(0.2f * 18) - 0.01 - 0.005);
     for (std::size_t k = 2; k < tones.size(); ++k) {
       EXPECT_GT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) - 0.002) << k;
       EXPECT_LT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) + 0.02) << k;
