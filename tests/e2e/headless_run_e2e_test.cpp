@@ -156,10 +156,11 @@ TEST_P(HeadlessRunEndToEnd, ASteppedSweepPausesAfterEachTone) {
     // The pause of 0.3 s counts from the hundredth of the tone's queueing, and ends on a
     // whole hundredth: the first may be up to a hundredth shorter, and shorter by the
     // moment the first tone holds the model's time until the stream's first samples are
-    // written (the device open, the band-limiting table made); the next tones are queued
-    // on a whole hundredth.
+    // written: the device is open and the band-limiting table made by then, so a few
+    // milliseconds, 10 at most on a busy machine (the table made then took 45 ms, 80 on
+    // a busy machine). The next tones are queued on a whole hundredth.
     std::printf("the first silence: %.2f ms\n", silence_before(1) * 1000);
-    EXPECT_GT(silence_before(1), 0.3 - tone_seconds(0.2f * 18) - 0.01 - 0.005);
+    EXPECT_GT(silence_before(1), 0.3 - tone_seconds(0.2f * 18) - 0.01 - 0.01);
     for (std::size_t k = 2; k < tones.size(); ++k) {
       EXPECT_GT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) - 0.002) << k;
       EXPECT_LT(silence_before(k), 0.3 - tone_seconds(0.2f * 18) + 0.02) << k;
