@@ -82,6 +82,10 @@ StreamAction StreamCore::look(const StreamLook& look, const TonePlan& plan) {
     // The device has started again by itself: a new stream, mapped at M.
     lead_.lost(now, lead_in_ns());
     restart_at(now, m, plan);
+  } else if (ran_dry(look)) {
+    lead_.lost(now, lead_in_ns());
+    action.device = DeviceStep::drop;
+    return action;
   }
   if (look.measured) watch_.follow(now, look.levels, mapping_.frame_of(m));
   watch_lead(look);
@@ -105,6 +109,16 @@ void StreamCore::take_in(const StreamDone& done, std::int64_t now_ns, double m,
   if (done.written > 0) watch_.written(done.written, done.written_at_ns);
   if (done.stopped) watch_.stop();
   if (done.dropped) restart_at(now_ns, m, plan);
+}
+
+// The player was away past its deadline for longer than the device ever holds sound (the
+// process was stopped, or the machine held the thread): the device ran dry, whether it
+// says so or not. What it may hold is dropped and a new stream starts at M, with a new
+// stream's patience while the server starts it again; the sound the device could not
+// play meanwhile is no fault of the device's.
+bool StreamCore::ran_dry(const StreamLook& look) const {
+  return phase() >= StreamPhase::written && !watch_.unpaced(look.now_ns) &&
+         look.woke_late_ns >= cut_heard_within_ns;
 }
 
 // silence_tones since the last look cuts the stream.

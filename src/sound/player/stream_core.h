@@ -156,6 +156,7 @@ class StreamCore {
 
  private:
   void take_in(const StreamDone& done, std::int64_t now_ns, double m, const TonePlan& plan);
+  bool ran_dry(const StreamLook& look) const;
   void see_silence(const StreamLook& look, const TonePlan& plan, double m);
   bool begin(const StreamLook& look, const TonePlan& plan, StreamAction& action);
   void start_stream(std::int64_t now_ns);

@@ -141,6 +141,57 @@ TEST(StreamCoreRules, SilenceIsWrittenInQuarterPeriods) {
   }
 }
 
+// Ctrl+Z and fg: the player is away a second in a tone, its device runs dry meanwhile
+// and, given sound again, takes 300 ms to start playing (a server starting a stream
+// again). The stream is dropped at the first look back and starts anew, with a new
+// stream's patience: no loss is counted, and the device is kept.
+TEST(StreamCoreRules, AStreamThatRanDryWhileThePlayerWasAwayStartsAgainWithoutALoss) {
+  StreamCore core({.rate_hz = 48000, .period_frames = period, .buffer_frames = buffer},
+                  PlayerTimes{}, 250 * ms);
+  TonePlan plan;
+  plan.tones.push_back({.serial = 1, .start = 0, .end = 3'000 * 48, .divisor = 1193,
+                        .starts_run = true, .ends_run = true});
+  constexpr std::int64_t away_from_ns = 500 * ms, back_ns = 1'500 * ms;
+  std::int64_t written = 0, stream_start_ns = start_up_ns;
+  std::optional<std::int64_t> first_write_ns;
+  StreamDone done;
+  std::vector<float> out(buffer);
+  std::vector<DeviceStep> steps;
+  for (std::int64_t now = 0; now <= 2'500 * ms; now += look_every_ns) {
+    if (now > away_from_ns && now < back_ns) continue;
+    const std::int64_t playing = first_write_ns ? now - *first_write_ns - stream_start_ns : 0;
+    const std::int64_t heard = std::clamp<std::int64_t>(playing * 48 / ms, 0, written);
+    const auto held = static_cast<std::size_t>(written - heard);
+    StreamLook look;
+    look.now_ns = now;
+    look.clock = ModelClock(48000, 0);
+    look.tone_active = true;
+    look.levels = {buffer - std::min(buffer, held), held};
+    look.woke_late_ns = now == back_ns ? back_ns - away_from_ns - look_every_ns : 0;
+    look.done = std::exchange(done, {});
+    const StreamAction action = core.look(look, plan);
+    if (action.device != DeviceStep::keep) steps.push_back(action.device);
+    if (action.device == DeviceStep::drop) {
+      // Flushed: the device plays the next write 300 ms after it.
+      written = 0;
+      first_write_ns.reset();
+      stream_start_ns = 300 * ms;
+      done.dropped = true;
+      continue;
+    }
+    const std::size_t frames = core.render(out.data(), action.write_frames, plan, action.limits);
+    if (frames == 0) continue;
+    if (!first_write_ns) first_write_ns = now;
+    done = {.written = frames, .written_at_ns = now};
+    written += static_cast<std::int64_t>(frames);
+  }
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(static_cast<int>(steps[0]), static_cast<int>(DeviceStep::drop));
+  EXPECT_EQ(core.counts().lost_sound, 0u);
+  EXPECT_EQ(core.counts().starts, 2u);
+  EXPECT_EQ(core.phase(), StreamPhase::heard);
+}
+
 // The lead-in in the core's table: {the player's scheduling, what one look sees (a queue
 // reported low, a late wake), in the first of two tones} and the lead-in the stream holds
 // in that tone, in the silence after it, and where the second tone is heard. The tones
@@ -290,6 +341,7 @@ struct Look {
   std::optional<std::size_t> room = std::nullopt;  // else the buffer less what it holds
   bool measured = true;
   std::uint64_t underruns = 0;
+  std::int64_t woke_late_ms = 0;  // the player woke this long past its deadline
 };
 
 struct Expect {
@@ -344,14 +396,14 @@ class Rig {
     const std::int64_t now = last_ns_ + look.after_ms * ms;
     PcmOutput::Levels levels = levels_at(now, look.held);
     if (look.room) levels.room = *look.room;
-    return look_at(now, levels, look.measured, look.underruns);
+    return look_at(now, levels, look.measured, look.underruns, look.woke_late_ms * ms);
   }
 
   StreamPhase phase() const { return core_.phase(); }
 
  private:
   StreamAction look_at(std::int64_t now, PcmOutput::Levels levels, bool measured,
-                       std::uint64_t underruns) {
+                       std::uint64_t underruns, std::int64_t woke_late_ns = 0) {
     StreamLook look;
     look.now_ns = now;
     look.clock = ModelClock(48000, 0);
@@ -360,6 +412,7 @@ class Rig {
     look.levels = levels;
     look.measured = measured;
     look.underruns = underruns;
+    look.woke_late_ns = woke_late_ns;
     look.done = std::exchange(done_, {});
     return core_.look(look, plan_);
   }
@@ -478,6 +531,17 @@ const std::vector<Row> rows = {
   {"underrun: a new stream", {P::heard, 300}, long_tone, {.underruns = 1},
    {.least_frames = 2 * lead_in_frames, .most_frames = buffer,
     .wake_from_ms = 300, .wake_to_ms = 330, .begins = true}},
+  // The player away past its deadline longer than the device holds sound (200 ms: the
+  // lead-in's cap, the write-ahead and a period): the device ran dry; it is dropped and
+  // a new stream starts. Less, and the device still held sound.
+  {"woke 190 ms late: the stream goes on", {P::heard, 300}, long_tone,
+   {.after_ms = 190, .woke_late_ms = 190},
+   {.least_frames = period / 4, .most_frames = buffer, .wake_from_ms = 490, .wake_to_ms = 520}},
+  {"woke 200 ms late: drop", {P::heard, 300}, long_tone, {.after_ms = 200, .woke_late_ms = 200},
+   {.device = D::drop}},
+  {"woke a second late on an unpaced device: keep", {P::written, 300, true}, long_tone,
+   {.after_ms = 1'000, .woke_late_ms = 1'000},
+   {.most_frames = buffer, .wake_from_ms = 1'300, .wake_to_ms = 1'330}},
 };
 // clang-format on
 
