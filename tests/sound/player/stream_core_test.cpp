@@ -149,8 +149,12 @@ TEST(StreamCoreRules, AStreamThatRanDryWhileThePlayerWasAwayStartsAgainWithoutAL
   StreamCore core({.rate_hz = 48000, .period_frames = period, .buffer_frames = buffer},
                   PlayerTimes{}, 250 * ms);
   TonePlan plan;
-  plan.tones.push_back({.serial = 1, .start = 0, .end = 3'000 * 48, .divisor = 1193,
-                        .starts_run = true, .ends_run = true});
+  plan.tones.push_back({.serial = 1,
+                        .start = 0,
+                        .end = 3'000 * 48,
+                        .divisor = 1193,
+                        .starts_run = true,
+                        .ends_run = true});
   constexpr std::int64_t away_from_ns = 500 * ms, back_ns = 1'500 * ms;
   std::int64_t written = 0, stream_start_ns = start_up_ns;
   std::optional<std::int64_t> first_write_ns;
