@@ -4,15 +4,22 @@
 // nothing is skipped, and the program ends without a notice. Where the whole run is heard
 // is free: a stream's start-up shifts the whole stream.
 //
+// The same on a busy machine, with every core taken.
+//
 // Also: quitting while the server is stopped ends the program.
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 #include "e2e/first_run_cases.h"
+#include "support/busy_machine.h"
+#include "support/child_process.h"
 #include "support/sound_server.h"
 
 namespace zolt::testing {
@@ -86,8 +93,8 @@ void expect_group_as_logged(const HeardGroup& g, bool first) {
   }
 }
 
-TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
-  const auto& [path, run] = GetParam();
+// Plays `run` through `path` and holds what was heard to the program's own timeline.
+void expect_heard_as_timed(const SoundPath& path, const FirstRun& run) {
   if (path.server != nullptr) {
     const std::string missing = testing::sound_server_missing(path.server);
     if (!missing.empty()) GTEST_SKIP() << "Skipped on " << path.server << ": " << missing;
@@ -95,7 +102,9 @@ TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
   const testing::FirstRunResult result = testing::play_first_run(path, run);
   const HeardAgainstLog& heard = result.heard;
   const std::string table = heard.table();
-  std::printf("%s\n", summary(path, run, heard, result.log.tones.size()).c_str());
+  std::printf("%s; the player's scheduling: %s\n",
+              summary(path, run, heard, result.log.tones.size()).c_str(),
+              result.log.stats.real_time.c_str());
   ASSERT_EQ(result.failure, "");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error, "") << "no notice at the end";
@@ -114,7 +123,12 @@ TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
   EXPECT_TRUE(heard.jumps.empty()) << "sound skipped";
   EXPECT_NEAR(heard.worst_model_drift_seconds, 0, model_drift_seconds)
       << "M between two queueings, against the clock (tone " << heard.worst_model_drift_tone << ")";
-  if (HasFailure()) std::printf("%s", table.c_str());
+  if (::testing::Test::HasFailure()) std::printf("%s", table.c_str());
+}
+
+TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
+  const auto& [path, run] = GetParam();
+  expect_heard_as_timed(path, run);
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -123,6 +137,40 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(SoundPaths, FirstRunHeard,
                          ::testing::Combine(::testing::ValuesIn(testing::sound_paths()),
+                                            ::testing::ValuesIn(testing::first_runs())),
+                         case_name);
+
+// The same runs on a busy machine: a busy loop on every core, at the ordinary priority,
+// from before the server starts to the end. The servers' threads and the player's take a
+// real-time priority (here: directly), as on a desktop; the program's thread, the caller,
+// does not. Where this user may not set one, the servers would be starved as much as
+// the player, and the test is skipped.
+class BusyFirstRunHeard : public ::testing::TestWithParam<Case> {};
+
+bool real_time_allowed() {
+  return testing::run_in_child([] {
+           sched_param param{};
+           param.sched_priority = 1;
+           return sched_setscheduler(0, SCHED_FIFO, &param) == 0 ? 0 : 1;
+         }) == 0;
+}
+
+TEST_P(BusyFirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
+  if (!real_time_allowed()) GTEST_SKIP() << "no real-time priority for this user";
+  const auto& [path, run] = GetParam();
+  const testing::BusyMachine busy;
+  expect_heard_as_timed(path, run);
+}
+
+std::vector<SoundPath> idle_servers() {
+  std::vector<SoundPath> paths;
+  for (const SoundPath& path : testing::sound_paths())
+    if (path.server != nullptr && !path.other_client) paths.push_back(path);
+  return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundPaths, BusyFirstRunHeard,
+                         ::testing::Combine(::testing::ValuesIn(idle_servers()),
                                             ::testing::ValuesIn(testing::first_runs())),
                          case_name);
 
