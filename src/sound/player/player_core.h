@@ -72,8 +72,8 @@ struct PlayerDone {
   std::string open_failure;           // an attempt at opening ended without one
   std::size_t written = 0;            // frames written, at written_at_ns
   std::int64_t written_at_ns = 0;
-  bool stopped = false;  // the stream was stopped (dropped, quiet)
-  bool dropped = false;  // the stream was dropped (sound lost)
+  bool stopped = false;  // the quiet stop: the stream, all silence, was dropped and ended
+  bool dropped = false;  // the stream was dropped to start again (sound lost, or run dry)
   std::string failed;    // a call to the device failed: it was closed
 };
 

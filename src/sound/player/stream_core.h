@@ -84,7 +84,7 @@ struct StreamDone {
   std::size_t written = 0;  // frames written, at written_at_ns
   std::int64_t written_at_ns = 0;
   bool stopped = false;  // the stream was stopped (quiet)
-  bool dropped = false;  // the stream was dropped (sound lost): it starts again
+  bool dropped = false;  // the stream was dropped (sound lost, or run dry): it starts again
 };
 
 // One look at the device and the timeline, and what the thread did since the last.
