@@ -160,10 +160,9 @@ TEST(NothingPlayedEndToEnd, WithNoDeviceAndNothingPlayedNothingIsSaid) {
   }
 }
 
-// A tone was queued and could not be heard: then it is said, as a notice of zolt's.
-TEST(NothingPlayedEndToEnd, ATonePlayedWithoutADeviceIsSaidAtTheEnd) {
-  TmuxSession tmux = started("", "");
-  ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
+// From the menu: a list run of one 440 Hz tone for .01 minutes, back to the menu, and 10
+// to leave, which ends the program with 0.
+void play_a_tone_and_leave(TmuxSession& tmux) {
   for (std::string_view a : {"1", "440", "1", "9", ".01", ""}) answer(tmux, a);
   ASSERT_TRUE(tmux.wait_for_text("Touch anykey to continue.")) << tmux.text();
   ASSERT_TRUE(tmux.wait_for_key_read());
@@ -171,6 +170,13 @@ TEST(NothingPlayedEndToEnd, ATonePlayedWithoutADeviceIsSaidAtTheEnd) {
   ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
   answer(tmux, "10");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// A tone was queued and could not be heard: then it is said, as a notice of zolt's.
+TEST(NothingPlayedEndToEnd, ATonePlayedWithoutADeviceIsSaidAtTheEnd) {
+  TmuxSession tmux = started("", "");
+  ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
+  play_a_tone_and_leave(tmux);
   const std::string err = file_text(tmux, "err.txt");
   EXPECT_EQ(err.rfind("zolt: No sound could be played: the sound device could not be opened (", 0),
             0u)
@@ -222,13 +228,7 @@ TEST(NamedDeviceSlowOpen, IsOpenedOnceAndPlayedThrough) {
   TmuxSession tmux = started(slow_open(0, "opens.txt"), "-D zolt_null");
   ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
   EXPECT_EQ(file_text(tmux, "opens.txt"), "zolt_null\n") << "opened before the screen";
-  for (std::string_view a : {"1", "440", "1", "9", ".01", ""}) answer(tmux, a);
-  ASSERT_TRUE(tmux.wait_for_text("Touch anykey to continue.")) << tmux.text();
-  ASSERT_TRUE(tmux.wait_for_key_read());
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for_text(menu_prompt)) << tmux.text();
-  answer(tmux, "10");
-  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  play_a_tone_and_leave(tmux);
   EXPECT_EQ(file_text(tmux, "opens.txt"), "zolt_null\n");
   EXPECT_EQ(file_text(tmux, "err.txt"), "") << "the tone was played";
 }
