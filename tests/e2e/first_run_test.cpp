@@ -94,7 +94,10 @@ void expect_group_as_logged(const HeardGroup& g, bool first) {
 }
 
 // Plays `run` through `path` and holds what was heard to the program's own timeline.
-void expect_heard_as_timed(const SoundPath& path, const FirstRun& run) {
+// `caller_joins`: a caller released by the wait and back within the bound joins the tone
+// sounding; on a busy machine the caller (the program's thread, at the ordinary priority)
+// may come later than the bound and get the silence the timeline then has.
+void expect_heard_as_timed(const SoundPath& path, const FirstRun& run, bool caller_joins) {
   if (path.server != nullptr) {
     const std::string missing = testing::sound_server_missing(path.server);
     if (!missing.empty()) GTEST_SKIP() << "Skipped on " << path.server << ": " << missing;
@@ -112,7 +115,7 @@ void expect_heard_as_timed(const SoundPath& path, const FirstRun& run) {
     EXPECT_EQ(result.log.tones.size(), run.tones) << "tones queued";
   }
   ASSERT_EQ(heard.paired, "") << table;
-  if (run.caller_late_ms > 0) {
+  if (run.caller_late_ms > 0 && caller_joins) {
     // A caller released by the wait and back within the bound joins the tone sounding,
     // however late (heard as the timeline has it, below: without a gap).
     for (std::size_t i = 1; i < result.log.tones.size(); ++i)
@@ -128,7 +131,7 @@ void expect_heard_as_timed(const SoundPath& path, const FirstRun& run) {
 
 TEST_P(FirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
   const auto& [path, run] = GetParam();
-  expect_heard_as_timed(path, run);
+  expect_heard_as_timed(path, run, true);
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -159,7 +162,7 @@ TEST_P(BusyFirstRunHeard, EveryToneAndSilenceAsTheProgramTimedIt) {
   if (!real_time_allowed()) GTEST_SKIP() << "no real-time priority for this user";
   const auto& [path, run] = GetParam();
   const testing::BusyMachine busy;
-  expect_heard_as_timed(path, run);
+  expect_heard_as_timed(path, run, false);
 }
 
 std::vector<SoundPath> idle_servers() {
